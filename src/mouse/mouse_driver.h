@@ -1,0 +1,64 @@
+// The resident mouse driver, emulated over the back end's mouse reports. Positions are driver
+// units, 8 per text cell in both directions (cell column c, row r is x = (c-1)*8, y = (r-1)*8),
+// always kept inside the limits. Buttons: bit 0 left, bit 1 right, bit 2 middle. Every query looks
+// at the console's input first, as a call of the driver would see the latest state. Without a
+// pointing device no button is ever down and the other calls change nothing.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/console_backend.h"
+#include "platform/input_event.h"
+
+namespace orbis {
+
+class Console;
+
+// The graphics pointer: a 16 x 16 arrow, screen mask then cursor mask, top row first.
+extern const uint16_t ArrowCursorMasks[32];
+
+class MouseDriver {
+ public:
+  MouseDriver(Console& console, bool deviceAvailable);
+  ~MouseDriver();
+
+  // The layer's own start: reset, the arrow as graphics pointer, and MouseExitHook installed.
+  void Initialise();
+
+  bool MousePresent = false;
+
+  void ResetMouse();
+  void ShowMouse();
+  void HideMouse();
+  uint16_t MouseX();
+  uint16_t MouseY();
+  bool MouseButtonUp(uint8_t mask);
+  bool AnyMouseButtonDown();
+  void SetMouseLimits(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2);
+  void SetGraphicsCursor(uint8_t hotX, uint8_t hotY, const uint16_t* masks);
+  void SetTextCursor(uint16_t screenMask, uint16_t cursorMask);
+  // Resets the driver at the end of the program.
+  static void MouseExitHook(void* driver);
+
+  // --- For the console: one report of the device, and what the presentation overlays. ---
+  void ApplyReport(const InputEvent& report);
+  PointerView Pointer() const;
+  bool Shown() const { return visible_; }
+  uint8_t Buttons() const { return buttons_; }
+
+ private:
+  void Clamp();
+
+  Console& console_;
+  bool device_;
+  bool hookInstalled_ = false;
+  bool visible_ = false;
+  uint16_t x_ = 0, y_ = 0;
+  uint16_t minX_ = 0, minY_ = 0, maxX_ = 632, maxY_ = 392;
+  uint8_t buttons_ = 0;
+  uint16_t screenMask_ = 0xFFFF, cursorMask_ = 0x7700;
+  uint8_t hotX_ = 0, hotY_ = 0;
+  const uint16_t* graphicsMasks_ = nullptr;
+};
+
+}  // namespace orbis

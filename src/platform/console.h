@@ -1,0 +1,111 @@
+// The text console: the services a DOS text-mode program gets from the BIOS and its CRT library,
+// on the in-memory text screen. Positions are 1-based and relative to the output window; the
+// cursor goes to the next row after the window's right column, and the window scrolls up one row
+// when the cursor passes its bottom row. Keys are read as the keyboard BIOS gives them: an
+// extended key is 0 followed by its scan code, and the scan code counts as a waiting key.
+//
+// Input is pumped from the back end whenever the program looks at the keyboard or the mouse.
+// Mouse reports are applied to the mouse driver one button change per look, so that a polling
+// loop sees every press and release, as it would with a real driver. Waiting never spins: the
+// blocking calls present the screen and then sleep in the back end.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/console_backend.h"
+#include "platform/text_screen.h"
+
+namespace orbis {
+
+class MouseDriver;
+
+constexpr uint16_t kStartupTextMode = 0x0003;  // 80 x 25 colour, the mode DOS starts in
+constexpr uint16_t kProgramTextMode = 0x0103;  // 80 columns with the 8-pixel font: 43 or 50 rows
+
+class Console {
+ public:
+  explicit Console(ConsoleBackend& backend);
+
+  void AttachMouse(MouseDriver* mouse) { mouse_ = mouse; }
+  ConsoleBackend& Backend() { return backend_; }
+
+  // The attribute used by every write, clear and scroll; callers set it directly.
+  uint8_t TextAttribute = 0x07;
+  // While on, the character 3 (Ctrl+Break) read from the keyboard ends the program (code 255).
+  bool BreakCheck = true;
+
+  // kProgramTextMode opens the back end at 43 or 50 rows; any other mode gives the display back.
+  // Returns false when the display could not be taken (the user quit the size notice).
+  bool SetTextMode(uint16_t mode);
+  uint16_t CurrentMode() const { return mode_; }
+
+  void SetWindow(int left, int top, int right, int bottom);
+  void ClearWindow();
+  void PlaceCursor(int column, int row);
+  int CursorColumn() const { return cursorColumn_ - windowLeft_ + 1; }
+  int CursorRow() const { return cursorRow_ - windowTop_ + 1; }
+
+  void WriteChar(uint8_t ch);
+  void WriteText(std::string_view text, int width = 0);
+  void WriteNumber(long long value, int width = 0);
+  void EndLine();
+
+  bool KeyWaiting();
+  uint8_t ReadKeyChar();
+  void WaitMilliseconds(int ms);
+  static uint8_t UpperCase(uint8_t ch) { return (ch >= 'a' && ch <= 'z') ? ch - 32 : ch; }
+
+  // Video BIOS set-cursor-type: bit 5 of start hides the hardware cursor.
+  void SetCursorShape(uint8_t start, uint8_t end);
+  uint8_t CursorStart() const { return cursorStart_; }
+  uint8_t CursorEnd() const { return cursorEnd_; }
+  bool HardwareCursorVisible() const { return (cursorStart_ & 0x20) == 0; }
+
+  // 0-based index of the window's right column and bottom row.
+  int ScreenLastColumn() const { return windowRight_ - 1; }
+  int ScreenLastRow() const { return windowBottom_ - 1; }
+
+  // --- What the platform adds for waiting without spinning and for the mouse driver. ---
+  // Reads what the back end has now, without waiting.
+  void PumpInput() { Pump(0); }
+  // Presents the screen and blocks until a key or a mouse report is pending. Returns false once
+  // input has ended for good.
+  bool WaitForInput();
+  bool InputClosed() const { return inputClosed_; }
+  // Presents the screen if it changed.
+  void Present();
+
+  TextScreen& Screen() { return screen_; }
+  const TextScreen& Screen() const { return screen_; }
+
+ private:
+  void Pump(int timeoutMs);
+  void Accept(const std::vector<InputEvent>& events);
+  void ApplyMouseReports();
+  void AdvanceCursor();
+  void NextRow();
+  void ScrollWindowUp();
+  void PutGlyph(uint8_t ch);
+
+  ConsoleBackend& backend_;
+  MouseDriver* mouse_ = nullptr;
+  TextScreen screen_;
+  uint16_t mode_ = kStartupTextMode;
+  // Window and cursor in 1-based screen coordinates.
+  int windowLeft_ = 1, windowTop_ = 1, windowRight_ = 80, windowBottom_ = 25;
+  int cursorColumn_ = 1, cursorRow_ = 1;
+  uint8_t cursorStart_ = 0x06, cursorEnd_ = 0x07;
+  uint8_t startupAttribute_ = 0x07;
+  std::deque<uint8_t> keys_;
+  std::deque<InputEvent> mouseReports_;
+  std::vector<InputEvent> incoming_;
+  bool inputClosed_ = false;
+  bool presentedCursorVisible_ = false;
+  int presentedCursorColumn_ = 0, presentedCursorRow_ = 0;
+};
+
+}  // namespace orbis

@@ -1,0 +1,85 @@
+// The DOS file and directory services over POSIX. Errors are stored, not returned: every file
+// operation and ChangeDirectory leaves a DOS code that FileIoError returns and clears; the
+// searches report through SearchError alone.
+//
+// The program sees every host name as a DOS 8.3 short name in capitals (see short_names.h); a
+// name handed in (blank-padded or not) is resolved back to its host file by short name, without
+// regard to case, in the current directory only. Files are written to a temporary file in the same
+// directory that replaces the named file only when closed complete. Transfers are buffered.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos_errors.h"
+
+namespace orbis {
+
+struct DiskFile {
+  std::string name;        // as assigned, fill blanks and all
+  bool open = false;
+  int recordSize = 128;
+  // --- host side, owned by Dos ---
+  int fd = -1;
+  bool writing = false;        // created: data goes to tempPath until FileClose
+  bool failed = false;         // a write failed: FileClose removes the temporary file
+  std::string hostPath;        // the host file the name stands for (in the current directory)
+  std::string tempPath;
+  std::vector<uint8_t> buffer; // read-ahead or write-behind
+  size_t bufferPos = 0, bufferLen = 0;
+  bool bufferDirty = false;
+  uint64_t filePos = 0;        // byte position of the next transfer
+};
+
+struct SearchResult {
+  uint8_t attr = 0;     // 0x10 directory, 0x01 read-only, 0x02 hidden, 0x20 archive
+  uint32_t time = 0;    // packed DOS date and time
+  int32_t size = 0;     // bytes; larger files report the largest 32-bit value
+  std::string name;     // 8.3 with the dot, capitals, no fill blanks
+};
+
+class Dos {
+ public:
+  Dos();
+  ~Dos();
+
+  void FileAssign(DiskFile& f, std::string_view name);
+  void FileOpen(DiskFile& f, int recordSize);      // existing file, read and write
+  void FileOpenRead(DiskFile& f, int recordSize);  // existing file, read only
+  void FileCreate(DiskFile& f, int recordSize);    // new or emptied, read and write
+  void FileClose(DiskFile& f);
+  // Closes a file being written without letting it replace anything: the temporary file goes.
+  void FileAbandon(DiskFile& f);
+  void FileErase(DiskFile& f);
+  void FileReadRecord(DiskFile& f, void* buffer);
+  void FileWriteRecord(DiskFile& f, const void* buffer);
+  void FileReadBlock(DiskFile& f, void* buffer, uint32_t records, uint32_t& got);
+  void FileWriteBlock(DiskFile& f, const void* buffer, uint32_t records);
+  void FileSeek(DiskFile& f, uint32_t record);
+  int FileIoError();
+  // The host file and the system's own text of the last error (for the run-time error report).
+  const std::string& LastErrorHostFile() const { return lastErrorHost_; }
+  const std::string& LastErrorSystemText() const { return lastErrorText_; }
+
+  void FindFirstEntry(std::string_view pattern, uint8_t mask);
+  void FindNextEntry();
+  SearchResult searchResult;
+  int SearchError = kDosNoMoreFiles;
+
+  std::string CurrentDirectory();            // C:\ then the short names joined by \ .
+  void ChangeDirectory(std::string_view s);  // "..", a listed sub-directory, or "C:"
+  uint8_t CurrentDrive();                    // 0-based: 2 = C:
+  void SelectDrive(uint8_t drive);
+  uint16_t EquipmentWord() { return 0; }     // no diskette drives
+
+ private:
+  struct Impl;
+  Impl* impl_;
+  int pending_ = 0;
+  std::string lastErrorHost_, lastErrorText_;
+  friend struct DosAccess;
+};
+
+}  // namespace orbis

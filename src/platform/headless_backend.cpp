@@ -1,0 +1,62 @@
+#include "platform/headless_backend.h"
+
+namespace orbis {
+
+void HeadlessBackend::Add(const InputEvent& e, uint64_t delayMs) {
+  uint64_t base = script_.empty() ? now_ : script_.back().at;
+  script_.push_back({base + delayMs, e});
+}
+
+void HeadlessBackend::Key(uint8_t ch, uint64_t delayMs) { Add(InputEvent::Char(ch), delayMs); }
+
+void HeadlessBackend::Keys(std::string_view text, uint64_t delayMs) {
+  for (char c : text) {
+    Key(static_cast<uint8_t>(c), delayMs);
+  }
+}
+
+void HeadlessBackend::ExtendedKey(uint8_t scanCode, uint64_t delayMs) {
+  Add(InputEvent::Extended(scanCode), delayMs);
+}
+
+void HeadlessBackend::MouseMove(int column, int row, uint64_t delayMs) {
+  Add(InputEvent::Mouse(InputEvent::Kind::MouseMove, column, row), delayMs);
+}
+
+void HeadlessBackend::MousePress(int column, int row, uint8_t button, uint64_t delayMs) {
+  Add(InputEvent::Mouse(InputEvent::Kind::MousePress, column, row, button), delayMs);
+}
+
+void HeadlessBackend::MouseRelease(int column, int row, uint8_t button, uint64_t delayMs) {
+  Add(InputEvent::Mouse(InputEvent::Kind::MouseRelease, column, row, button), delayMs);
+}
+
+void HeadlessBackend::Click(int column, int row, uint8_t button, uint64_t delayMs) {
+  MousePress(column, row, button, delayMs);
+  MouseRelease(column, row, button, 50);
+}
+
+bool HeadlessBackend::ReadInput(int timeoutMs, std::vector<InputEvent>& out) {
+  if (script_.empty()) {
+    if (timeoutMs > 0) now_ += static_cast<uint64_t>(timeoutMs);
+    return false;
+  }
+  uint64_t first = script_.front().at;
+  if (first > now_) {
+    if (timeoutMs < 0) {
+      now_ = first;  // nothing happens until the next input: the clock jumps to it
+    } else if (first <= now_ + static_cast<uint64_t>(timeoutMs)) {
+      now_ = first;
+    } else {
+      now_ += static_cast<uint64_t>(timeoutMs);
+      return true;
+    }
+  }
+  while (!script_.empty() && script_.front().at <= now_) {
+    out.push_back(script_.front().event);
+    script_.pop_front();
+  }
+  return true;
+}
+
+}  // namespace orbis
