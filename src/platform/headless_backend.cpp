@@ -31,6 +31,10 @@ void HeadlessBackend::MouseRelease(int column, int row, uint8_t button, uint64_t
   Add(InputEvent::Mouse(InputEvent::Kind::MouseRelease, column, row, button), delayMs);
 }
 
+void HeadlessBackend::MouseWheel(int column, int row, uint64_t delayMs) {
+  Add(InputEvent::Mouse(InputEvent::Kind::MouseWheel, column, row), delayMs);
+}
+
 void HeadlessBackend::Click(int column, int row, uint8_t button, uint64_t delayMs) {
   MousePress(column, row, button, delayMs);
   MouseRelease(column, row, button, 50);
@@ -38,8 +42,9 @@ void HeadlessBackend::Click(int column, int row, uint8_t button, uint64_t delayM
 
 bool HeadlessBackend::ReadInput(int timeoutMs, std::vector<InputEvent>& out) {
   if (script_.empty()) {
+    // Input has ended only for a wait that would block for good; a timed wait just passes.
     if (timeoutMs > 0) now_ += static_cast<uint64_t>(timeoutMs);
-    return false;
+    return timeoutMs >= 0;
   }
   uint64_t first = script_.front().at;
   if (first > now_) {

@@ -1,6 +1,7 @@
 // A back end for tests: no display, a virtual clock, and a script of inputs. Each scripted input
 // becomes available at its virtual time; a wait for input moves the clock on to the next one, so
-// a three-second message costs a test nothing. Once the script is used up, input has ended.
+// a three-second message costs a test nothing. A wait that would block with the script used up
+// means input has ended; a test may add more input before that.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,7 @@ class HeadlessBackend : public ConsoleBackend {
   void MouseMove(int column, int row, uint64_t delayMs = 0);
   void MousePress(int column, int row, uint8_t button, uint64_t delayMs = 0);
   void MouseRelease(int column, int row, uint8_t button, uint64_t delayMs = 0);
+  void MouseWheel(int column, int row, uint64_t delayMs = 0);
   // Press and release at a cell, 50 ms apart.
   void Click(int column, int row, uint8_t button, uint64_t delayMs = 0);
   bool ScriptEmpty() const { return script_.empty(); }

@@ -1,0 +1,107 @@
+// The mouse driver over back-end reports: positions in driver units inside the limits, button
+// state from presses and releases, show/hide, and the driver without a device.
+#include <gtest/gtest.h>
+
+#include "mouse/mouse_driver.h"
+#include "platform/console.h"
+#include "platform/exit_chain.h"
+#include "platform/headless_backend.h"
+
+namespace orbis {
+namespace {
+
+struct MouseFixture : ::testing::Test {
+  HeadlessBackend backend{50, true};
+  Console con{backend};
+  MouseDriver mouse{con, true};
+  void SetUp() override {
+    con.AttachMouse(&mouse);
+    ASSERT_TRUE(con.SetTextMode(kProgramTextMode));
+    mouse.ResetMouse();
+  }
+};
+
+TEST_F(MouseFixture, ResetFindsTheDriverAndCentresAHiddenPointer) {
+  EXPECT_TRUE(mouse.MousePresent);
+  EXPECT_FALSE(mouse.Shown());
+  EXPECT_EQ(mouse.MouseX() % 8, 0);
+  EXPECT_EQ(mouse.MouseY() % 8, 0);
+  EXPECT_EQ(mouse.MouseX(), 320);
+  EXPECT_EQ(mouse.MouseY(), 200);
+}
+
+TEST_F(MouseFixture, PositionsAreCellsInDriverUnitsKeptInsideTheLimits) {
+  mouse.SetMouseLimits(0, 0, 632, 392);
+  struct Case { int column, row; uint16_t x, y; } cases[] = {
+      {1, 1, 0, 0}, {80, 50, 632, 392}, {42, 39, 328, 304}, {200, 99, 632, 392}};
+  for (const Case& c : cases) {
+    backend.MouseMove(c.column, c.row);
+    EXPECT_EQ(mouse.MouseX(), c.x) << c.column;
+    EXPECT_EQ(mouse.MouseY(), c.y) << c.row;
+  }
+  // Corners in either order give the same range; the pointer is pulled inside at once.
+  mouse.SetMouseLimits(400, 336, 80, 16);
+  EXPECT_EQ(mouse.MouseX(), 400);
+  EXPECT_EQ(mouse.MouseY(), 336);
+  backend.MouseMove(1, 1);
+  EXPECT_EQ(mouse.MouseX(), 80);
+  EXPECT_EQ(mouse.MouseY(), 16);
+}
+
+TEST_F(MouseFixture, ButtonStateFollowsPressesAndReleases) {
+  backend.MousePress(10, 10, kLeftButton);
+  backend.MousePress(10, 10, kMiddleButton);
+  backend.MouseRelease(10, 10, kLeftButton);
+  backend.MouseRelease(10, 10, kMiddleButton);
+  backend.MouseWheel(12, 10);
+  // Each look sees one button change, as a polling loop would.
+  EXPECT_TRUE(mouse.AnyMouseButtonDown());     // left down
+  EXPECT_FALSE(mouse.MouseButtonUp(1));        // middle down too; left still down
+  EXPECT_TRUE(mouse.AnyMouseButtonDown());     // left released: the middle button counts
+  EXPECT_EQ(mouse.Buttons(), kMiddleButton);
+  EXPECT_TRUE(mouse.MouseButtonUp(1));         // middle released
+  EXPECT_FALSE(mouse.AnyMouseButtonDown());    // the wheel changes no button
+  EXPECT_EQ(mouse.MouseX(), 88);
+}
+
+TEST_F(MouseFixture, ShowTwiceHideOnceIsHiddenAndThePointerOverlayFollows) {
+  mouse.SetTextCursor(0xFFFF, 0x3F00);
+  mouse.ShowMouse();
+  mouse.ShowMouse();
+  EXPECT_TRUE(mouse.Pointer().visible);
+  EXPECT_EQ(mouse.Pointer().cursorMask, 0x3F00);
+  mouse.HideMouse();
+  EXPECT_FALSE(mouse.Pointer().visible);
+}
+
+TEST_F(MouseFixture, ExitHookResetsTheDriver) {
+  mouse.Initialise();
+  mouse.ShowMouse();
+  backend.MousePress(5, 5, kLeftButton);
+  EXPECT_TRUE(mouse.AnyMouseButtonDown());
+  RunExitProcedures();
+  EXPECT_FALSE(mouse.Shown());
+  EXPECT_FALSE(mouse.AnyMouseButtonDown());
+}
+
+TEST(MouseWithoutDevice, NoButtonIsEverDownAndNothingChanges) {
+  HeadlessBackend backend{43, false};
+  Console con{backend};
+  MouseDriver mouse{con, false};
+  con.AttachMouse(&mouse);
+  ASSERT_TRUE(con.SetTextMode(kProgramTextMode));
+  mouse.ResetMouse();
+  EXPECT_FALSE(mouse.MousePresent);
+  mouse.ShowMouse();
+  EXPECT_FALSE(mouse.Pointer().visible);
+  uint16_t x = mouse.MouseX(), y = mouse.MouseY();
+  backend.MousePress(3, 3, kLeftButton);
+  mouse.SetMouseLimits(8, 8, 16, 16);
+  EXPECT_FALSE(mouse.AnyMouseButtonDown());
+  EXPECT_TRUE(mouse.MouseButtonUp(7));
+  EXPECT_EQ(mouse.MouseX(), x);
+  EXPECT_EQ(mouse.MouseY(), y);
+}
+
+}  // namespace
+}  // namespace orbis
