@@ -6,6 +6,14 @@
 // name handed in (blank-padded or not) is resolved back to its host file by short name, without
 // regard to case, in the current directory only. Files are written to a temporary file in the same
 // directory that replaces the named file only when closed complete. Transfers are buffered.
+//
+// While an error is pending, further file operations do nothing, so the first code is the one
+// reported; FileClose still gives the handle back, and a file being written then never replaces
+// anything. Directory searches list the directory afresh; only a search that follows the end of
+// another with no file or directory call in between, within a second, on an unchanged directory,
+// shares its listing (the directory pass and the file pass of one scan). Names are resolved
+// through the latest listing, checked against the directory's identity and change times before
+// every open and listed again after the program's own creates, erases and directory changes.
 #pragma once
 
 #include <cstdint>
@@ -27,8 +35,10 @@ struct DiskFile {
   bool failed = false;         // a write failed: FileClose removes the temporary file
   std::string hostPath;        // the host file the name stands for (in the current directory)
   std::string tempPath;
+  int dirFd = -1;              // while writing: the directory of tempPath and hostPath
   std::vector<uint8_t> buffer; // read-ahead or write-behind
   size_t bufferPos = 0, bufferLen = 0;
+  size_t fillSize = 0;         // next read-ahead; grows while reading on in sequence
   bool bufferDirty = false;
   uint64_t filePos = 0;        // byte position of the next transfer
 };
@@ -74,8 +84,12 @@ class Dos {
   void SelectDrive(uint8_t drive);
   uint16_t EquipmentWord() { return 0; }     // no diskette drives
 
+  // The system calls the file services have made so far, in all Dos objects (for benchmarks).
+  static uint64_t HostCallCount();
+
+  struct Impl;  // the host side, inside the platform layer (host_dos.h)
+
  private:
-  struct Impl;
   Impl* impl_;
   int pending_ = 0;
   std::string lastErrorHost_, lastErrorText_;

@@ -1,0 +1,412 @@
+// The DOS file services: files of fixed-size records over host files, buffered, with writes that
+// replace their target only when complete. The searches and directories are in host_dos_search.
+#include "platform/dos_files.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include "platform/exit_chain.h"
+#include "platform/host_calls.h"
+#include "platform/host_cp437.h"
+#include "platform/host_dos.h"
+#include "platform/short_names.h"
+
+namespace orbis {
+namespace {
+
+constexpr size_t kBufferSize = 64 * 1024;  // write-behind, and the largest read-ahead
+constexpr size_t kFirstFill = 4 * 1024;    // read-ahead after an open or a seek
+
+void RemoveTemporaries(void* context) {
+  auto* impl = static_cast<Dos::Impl*>(context);
+  for (const Dos::Impl::Temporary& t : impl->temporaries) {
+    host::Close(t.fd);
+    host::UnlinkAt(t.dirFd, t.name.c_str(), 0);
+    host::Close(t.dirFd);
+  }
+  impl->temporaries.clear();
+}
+
+void ForgetTemporary(Dos::Impl& impl, int fd) {
+  for (size_t i = 0; i < impl.temporaries.size(); ++i)
+    if (impl.temporaries[i].fd == fd) {
+      impl.temporaries.erase(impl.temporaries.begin() + static_cast<long>(i));
+      return;
+    }
+}
+
+const char* TextOfCode(int code) {
+  switch (code) {
+    case kDosFileNotFound: return "No such file or directory";
+    case kDosPathNotFound: return "Invalid name or path";
+    case kDosAccessDenied: return "Permission denied";
+    case kDosReadPastEnd: return "Read past the end of the file";
+    case kDosFileNotOpen: return "File not open";
+    default: return "Input/output error";
+  }
+}
+
+void ResetBuffer(DiskFile& f) {
+  f.bufferPos = f.bufferLen = 0;
+  f.bufferDirty = false;
+  f.fillSize = kFirstFill;
+}
+
+void Opened(DiskFile& f, int fd, int recordSize) {
+  f.fd = fd;
+  f.open = true;
+  f.failed = false;
+  f.recordSize = recordSize > 0 ? recordSize : 1;
+  f.filePos = 0;
+  ResetBuffer(f);
+}
+
+void Closed(DiskFile& f) {
+  f.open = f.writing = f.failed = false;
+  f.fd = f.dirFd = -1;
+  f.tempPath.clear();
+  ResetBuffer(f);
+  std::vector<uint8_t>().swap(f.buffer);
+}
+
+}  // namespace
+
+int DosCodeFromErrno(int err, int fallback) {
+  switch (err) {
+    case ENOENT: return kDosFileNotFound;
+    case ENOTDIR: case ENAMETOOLONG: case ELOOP: case EINVAL: return kDosPathNotFound;
+    case EMFILE: case ENFILE: return kDosTooManyOpenFiles;
+    case EACCES: case EPERM: case EISDIR: case ETXTBSY: case EEXIST: case EBUSY: case ENOTEMPTY:
+      return kDosAccessDenied;
+    case EROFS: return kDosWriteProtected;
+    case ENOSPC: case EDQUOT: case EFBIG: return kDosWriteFailed;
+    default: return fallback;
+  }
+}
+
+void DosAccess::Fail(Dos& dos, int code, const std::string& hostFile, int err) {
+  if (dos.pending_ != 0) return;
+  dos.pending_ = code;
+  char cwd[PATH_MAX];
+  std::string where = hostFile;
+  if (!hostFile.empty() && hostFile[0] != '/' && ::getcwd(cwd, sizeof cwd) != nullptr)
+    where = std::string(cwd) + (cwd[1] ? "/" : "") + hostFile;
+  dos.lastErrorHost_ = where;
+  dos.lastErrorText_ = err != 0 ? std::strerror(err) : TextOfCode(code);
+}
+
+const host::HostDirectory& DosAccess::Listing(Dos& dos) {
+  Dos::Impl& impl = *dos.impl_;
+  host::DirectoryStamp now;
+  bool known = host::CurrentDirectoryStamp(now);
+  if (!impl.listing || impl.listingStale || !known || !(impl.listing->stamp == now)) {
+    impl.listing = host::ListCurrentDirectory();
+    impl.listingStale = false;
+  }
+  return *impl.listing;
+}
+
+uint64_t Dos::HostCallCount() { return host::callCount; }
+
+Dos::Dos() : impl_(new Impl) { RegisterExitProcedure(RemoveTemporaries, impl_); }
+
+Dos::~Dos() {
+  UnregisterExitProcedure(RemoveTemporaries, impl_);
+  RemoveTemporaries(impl_);
+  delete impl_;
+}
+
+int Dos::FileIoError() {
+  int code = pending_;
+  pending_ = 0;
+  return code;
+}
+
+void Dos::FileAssign(DiskFile& f, std::string_view name) {
+  f.name.assign(name);
+  f.hostPath.clear();
+}
+
+namespace {
+
+struct Resolved {
+  int code = 0;                          // 0, or the DOS code of a name that cannot be used
+  const host::HostEntry* entry = nullptr;  // the listed entry the name stands for
+  std::string hostName;                  // the entry's host name, or the name to create
+};
+
+// The name of `f` in the current directory: a listed entry, or a valid new name.
+Resolved Resolve(Dos& dos, const DiskFile& f) {
+  Resolved r;
+  std::string name = UpperDosName(StripFillBlanks(f.name));
+  r.entry = DosAccess::Listing(dos).Find(name);
+  if (r.entry) {
+    r.hostName = r.entry->hostName;
+  } else if (IsValidDosName(name)) {
+    r.hostName = host::Cp437ToUtf8(name);
+  } else {
+    r.code = kDosPathNotFound;
+  }
+  return r;
+}
+
+}  // namespace
+
+void Dos::FileOpen(DiskFile& f, int recordSize) {
+  if (pending_) return;
+  if (f.open) FileClose(f);
+  Resolved r = Resolve(*this, f);
+  if (r.code || !r.entry) return DosAccess::Fail(*this, r.code ? r.code : kDosFileNotFound, r.hostName, 0);
+  if (r.entry->attr & 0x10) return DosAccess::Fail(*this, kDosAccessDenied, r.hostName, EISDIR);
+  int fd = host::OpenAt(AT_FDCWD, r.hostName.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return DosAccess::Fail(*this, DosCodeFromErrno(errno), r.hostName, errno);
+  Opened(f, fd, recordSize);
+  f.writing = false;
+  f.hostPath = r.hostName;
+  impl_->listingStale = true;  // its size may change
+}
+
+void Dos::FileOpenRead(DiskFile& f, int recordSize) {
+  if (pending_) return;
+  if (f.open) FileClose(f);
+  Resolved r = Resolve(*this, f);
+  if (r.code || !r.entry) return DosAccess::Fail(*this, r.code ? r.code : kDosFileNotFound, r.hostName, 0);
+  if (r.entry->attr & 0x10) return DosAccess::Fail(*this, kDosAccessDenied, r.hostName, EISDIR);
+  int fd = host::OpenAt(AT_FDCWD, r.hostName.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return DosAccess::Fail(*this, DosCodeFromErrno(errno), r.hostName, errno);
+  Opened(f, fd, recordSize);
+  f.writing = false;
+  f.hostPath = r.hostName;
+}
+
+void Dos::FileCreate(DiskFile& f, int recordSize) {
+  if (pending_) return;
+  if (f.open) FileClose(f);
+  Resolved r = Resolve(*this, f);
+  if (r.code) return DosAccess::Fail(*this, r.code, StripFillBlanks(f.name), 0);
+  if (r.entry && (r.entry->attr & 0x10)) return DosAccess::Fail(*this, kDosAccessDenied, r.hostName, EISDIR);
+  // What is in the way: a file the user may not write, or anything but a file or a link, stays.
+  struct stat st;
+  mode_t mode = 0666;
+  bool keepMode = false;
+  if (host::StatAt(AT_FDCWD, r.hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (S_ISREG(st.st_mode)) {
+      if (r.entry && (r.entry->attr & 0x01)) return DosAccess::Fail(*this, kDosAccessDenied, r.hostName, EACCES);
+      mode = st.st_mode & 07777;
+      keepMode = true;
+    } else if (!S_ISLNK(st.st_mode)) {
+      return DosAccess::Fail(*this, kDosAccessDenied, r.hostName, S_ISDIR(st.st_mode) ? EISDIR : EACCES);
+    }
+  }
+  int dirFd = host::OpenAt(AT_FDCWD, ".", O_RDONLY | O_DIRECTORY);
+  if (dirFd < 0) return DosAccess::Fail(*this, DosCodeFromErrno(errno), r.hostName, errno);
+  std::string tempName;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    tempName = ".orbisdisk-" + std::to_string(::getpid()) + "-" + std::to_string(impl_->temporaryCounter++) + ".tmp";
+    fd = host::OpenAt(dirFd, tempName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    int err = errno;
+    host::Close(dirFd);
+    return DosAccess::Fail(*this, DosCodeFromErrno(err), r.hostName, err);
+  }
+  if (keepMode) host::Fchmod(fd, mode);
+  impl_->temporaries.push_back({fd, dirFd, tempName});
+  impl_->listingStale = true;
+  Opened(f, fd, recordSize);
+  f.writing = true;
+  f.dirFd = dirFd;
+  f.hostPath = r.hostName;
+  f.tempPath = tempName;
+}
+
+namespace {
+
+// Writes the write-behind buffer out; false (with the code stored) when the file system refuses.
+bool Flush(Dos& dos, DiskFile& f) {
+  if (!f.bufferDirty) return true;
+  uint64_t start = f.filePos - f.bufferLen;
+  size_t done = 0;
+  while (done < f.bufferLen) {
+    ssize_t n = host::Pwrite(f.fd, f.buffer.data() + done, f.bufferLen - done, static_cast<off_t>(start + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      int err = n < 0 ? errno : ENOSPC;
+      f.failed = true;
+      DosAccess::Fail(dos, DosCodeFromErrno(err, kDosWriteFailed), f.hostPath, err);
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  f.bufferPos = f.bufferLen = 0;
+  f.bufferDirty = false;
+  return true;
+}
+
+// Reads up to n bytes at the position; the count read, or -1 with the code stored.
+long long ReadBytes(Dos& dos, DiskFile& f, uint8_t* out, size_t n) {
+  if (!Flush(dos, f)) return -1;
+  size_t done = 0;
+  while (done < n) {
+    if (f.bufferPos < f.bufferLen) {
+      size_t c = std::min(f.bufferLen - f.bufferPos, n - done);
+      std::memcpy(out + done, f.buffer.data() + f.bufferPos, c);
+      f.bufferPos += c;
+      f.filePos += c;
+      done += c;
+      continue;
+    }
+    bool direct = n - done >= kBufferSize;
+    size_t want = direct ? n - done : f.fillSize;
+    if (!direct && f.buffer.size() < want) f.buffer.resize(want);
+    uint8_t* into = direct ? out + done : f.buffer.data();
+    ssize_t got = host::Pread(f.fd, into, want, static_cast<off_t>(f.filePos));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      f.failed = true;
+      DosAccess::Fail(dos, DosCodeFromErrno(errno), f.hostPath, errno);
+      return -1;
+    }
+    if (got == 0) break;
+    if (direct) {
+      f.filePos += static_cast<size_t>(got);
+      done += static_cast<size_t>(got);
+      f.bufferPos = f.bufferLen = 0;
+    } else {
+      f.bufferPos = 0;
+      f.bufferLen = static_cast<size_t>(got);
+      f.fillSize = std::min(f.fillSize * 2, kBufferSize);
+    }
+  }
+  return static_cast<long long>(done);
+}
+
+bool WriteBytes(Dos& dos, DiskFile& f, const uint8_t* in, size_t n) {
+  if (!f.bufferDirty) {  // read-ahead is dropped; the position stays
+    f.bufferPos = f.bufferLen = 0;
+  }
+  if (f.buffer.size() < kBufferSize) f.buffer.resize(kBufferSize);
+  size_t done = 0;
+  while (done < n) {
+    if (f.bufferLen == kBufferSize && !Flush(dos, f)) return false;
+    size_t c = std::min(kBufferSize - f.bufferLen, n - done);
+    std::memcpy(f.buffer.data() + f.bufferLen, in + done, c);
+    f.bufferLen += c;
+    f.bufferPos = f.bufferLen;
+    f.bufferDirty = true;
+    f.filePos += c;
+    done += c;
+  }
+  return true;
+}
+
+void SeekTo(Dos& dos, DiskFile& f, uint64_t pos) {
+  if (f.bufferDirty) {
+    if (pos == f.filePos || !Flush(dos, f)) return;
+  } else {
+    uint64_t start = f.filePos - f.bufferPos;
+    if (pos >= start && pos <= start + f.bufferLen) {
+      f.bufferPos = static_cast<size_t>(pos - start);
+      f.filePos = pos;
+      return;
+    }
+    ResetBuffer(f);
+  }
+  f.filePos = pos;
+}
+
+}  // namespace
+
+void Dos::FileClose(DiskFile& f) {
+  if (!f.open) {
+    if (!pending_) DosAccess::Fail(*this, kDosFileNotOpen, f.name, 0);
+    return;
+  }
+  if (!f.writing) {
+    if (!pending_) Flush(*this, f);
+    host::Close(f.fd);
+    return Closed(f);
+  }
+  bool complete = !pending_ && !f.failed && Flush(*this, f);
+  if (host::Close(f.fd) != 0 && complete) {
+    DosAccess::Fail(*this, DosCodeFromErrno(errno, kDosWriteFailed), f.hostPath, errno);
+    complete = false;
+  }
+  if (complete && host::RenameAt(f.dirFd, f.tempPath.c_str(), f.dirFd, f.hostPath.c_str()) != 0) {
+    DosAccess::Fail(*this, DosCodeFromErrno(errno), f.hostPath, errno);
+    complete = false;
+  }
+  if (!complete) host::UnlinkAt(f.dirFd, f.tempPath.c_str(), 0);
+  ForgetTemporary(*impl_, f.fd);
+  host::Close(f.dirFd);
+  impl_->listingStale = true;
+  Closed(f);
+}
+
+void Dos::FileAbandon(DiskFile& f) {
+  if (!f.open) return;
+  host::Close(f.fd);
+  if (f.writing) {
+    host::UnlinkAt(f.dirFd, f.tempPath.c_str(), 0);
+    ForgetTemporary(*impl_, f.fd);
+    host::Close(f.dirFd);
+    impl_->listingStale = true;
+  }
+  Closed(f);
+}
+
+void Dos::FileErase(DiskFile& f) {
+  if (pending_) return;
+  Resolved r = Resolve(*this, f);
+  if (r.code || !r.entry) return DosAccess::Fail(*this, r.code ? r.code : kDosFileNotFound, r.hostName, 0);
+  if (r.entry->attr & 0x10) return DosAccess::Fail(*this, kDosAccessDenied, r.hostName, EISDIR);
+  if (host::UnlinkAt(AT_FDCWD, r.hostName.c_str(), 0) != 0)
+    DosAccess::Fail(*this, DosCodeFromErrno(errno), r.hostName, errno);
+  impl_->listingStale = true;
+}
+
+void Dos::FileReadRecord(DiskFile& f, void* buffer) {
+  if (pending_) return;
+  if (!f.open) return DosAccess::Fail(*this, kDosFileNotOpen, f.name, 0);
+  size_t size = static_cast<size_t>(f.recordSize);
+  long long got = ReadBytes(*this, f, static_cast<uint8_t*>(buffer), size);
+  if (got >= 0 && static_cast<size_t>(got) < size) {
+    std::memset(static_cast<uint8_t*>(buffer) + got, 0, size - static_cast<size_t>(got));
+    DosAccess::Fail(*this, kDosReadPastEnd, f.hostPath, 0);
+  }
+}
+
+void Dos::FileWriteRecord(DiskFile& f, const void* buffer) {
+  if (pending_) return;
+  if (!f.open) return DosAccess::Fail(*this, kDosFileNotOpen, f.name, 0);
+  WriteBytes(*this, f, static_cast<const uint8_t*>(buffer), static_cast<size_t>(f.recordSize));
+}
+
+void Dos::FileReadBlock(DiskFile& f, void* buffer, uint32_t records, uint32_t& got) {
+  got = 0;
+  if (pending_) return;
+  if (!f.open) return DosAccess::Fail(*this, kDosFileNotOpen, f.name, 0);
+  size_t size = static_cast<size_t>(f.recordSize);
+  long long n = ReadBytes(*this, f, static_cast<uint8_t*>(buffer), size * records);
+  if (n < 0) return;
+  got = static_cast<uint32_t>(static_cast<size_t>(n) / size);
+  size_t partial = static_cast<size_t>(n) % size;
+  if (partial) SeekTo(*this, f, f.filePos - partial);  // a broken last record is not taken
+}
+
+void Dos::FileWriteBlock(DiskFile& f, const void* buffer, uint32_t records) {
+  if (pending_) return;
+  if (!f.open) return DosAccess::Fail(*this, kDosFileNotOpen, f.name, 0);
+  WriteBytes(*this, f, static_cast<const uint8_t*>(buffer), static_cast<size_t>(f.recordSize) * records);
+}
+
+void Dos::FileSeek(DiskFile& f, uint32_t record) {
+  if (pending_) return;
+  if (!f.open) return DosAccess::Fail(*this, kDosFileNotOpen, f.name, 0);
+  SeekTo(*this, f, static_cast<uint64_t>(record) * static_cast<uint64_t>(f.recordSize));
+}
+
+}  // namespace orbis

@@ -1,0 +1,44 @@
+// The system calls of the file services, each counted, so that a benchmark can report how many
+// calls a directory scan costs. Thin wrappers: same arguments, same results, errno as set.
+#pragma once
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+
+namespace orbis::host {
+
+inline uint64_t callCount = 0;
+
+inline int OpenAt(int dirFd, const char* path, int flags, mode_t mode = 0) {
+  ++callCount;
+  return ::openat(dirFd, path, flags | O_CLOEXEC, mode);
+}
+inline int Close(int fd) { ++callCount; return ::close(fd); }
+inline ssize_t Pread(int fd, void* buffer, size_t n, off_t at) { ++callCount; return ::pread(fd, buffer, n, at); }
+inline ssize_t Pwrite(int fd, const void* buffer, size_t n, off_t at) {
+  ++callCount;
+  return ::pwrite(fd, buffer, n, at);
+}
+inline int StatAt(int dirFd, const char* path, struct stat* st, int flags = 0) {
+  ++callCount;
+  return ::fstatat(dirFd, path, st, flags);
+}
+inline int Fstat(int fd, struct stat* st) { ++callCount; return ::fstat(fd, st); }
+inline int Fchmod(int fd, mode_t mode) { ++callCount; return ::fchmod(fd, mode); }
+inline int Fstatvfs(int fd, struct statvfs* st) { ++callCount; return ::fstatvfs(fd, st); }
+inline ssize_t GetDents(int fd, void* buffer, size_t n) { ++callCount; return ::getdents64(fd, buffer, n); }
+inline int RenameAt(int fromDir, const char* from, int toDir, const char* to) {
+  ++callCount;
+  return ::renameat(fromDir, from, toDir, to);
+}
+inline int UnlinkAt(int dirFd, const char* path, int flags) { ++callCount; return ::unlinkat(dirFd, path, flags); }
+inline int Chdir(const char* path) { ++callCount; return ::chdir(path); }
+inline char* Getcwd(char* buffer, size_t n) { ++callCount; return ::getcwd(buffer, n); }
+
+}  // namespace orbis::host

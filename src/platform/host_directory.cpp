@@ -1,0 +1,172 @@
+#include "platform/host_directory.h"
+
+#include <grp.h>
+#include <sys/statvfs.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <ctime>
+
+#include "platform/host_calls.h"
+#include "platform/short_names.h"
+
+namespace orbis::host {
+namespace {
+
+constexpr size_t kDentsBuffer = 64 * 1024;
+
+struct RawEntry {
+  std::string name;
+  struct stat st;
+};
+
+bool InGroup(gid_t gid) {
+  static std::vector<gid_t> groups = [] {
+    int n = ::getgroups(0, nullptr);
+    std::vector<gid_t> g(n > 0 ? n : 0);
+    if (n > 0 && ::getgroups(n, g.data()) < 0) g.clear();
+    return g;
+  }();
+  static gid_t egid = ::getegid();
+  return gid == egid || std::find(groups.begin(), groups.end(), gid) != groups.end();
+}
+
+// Who the user is, asked once per listing.
+struct User {
+  uid_t uid = ::geteuid();
+};
+
+bool UserCanWrite(const struct stat& st, bool readOnlyFs, const User& user) {
+  if (readOnlyFs) return false;
+  if (user.uid == 0) return true;
+  if (st.st_uid == user.uid) return (st.st_mode & S_IWUSR) != 0;
+  if (InGroup(st.st_gid)) return (st.st_mode & S_IWGRP) != 0;
+  return (st.st_mode & S_IWOTH) != 0;
+}
+
+HostEntry MakeEntry(const std::string& name, const struct stat& st, bool readOnlyFs, const User& user) {
+  HostEntry e;
+  e.hostName = name;
+  bool dir = S_ISDIR(st.st_mode);
+  e.attr = dir ? 0x10 : 0x20;
+  if (!UserCanWrite(st, readOnlyFs, user)) e.attr |= 0x01;
+  if (!name.empty() && name[0] == '.' && name != "." && name != "..") e.attr |= 0x02;
+  e.time = PackedDosTime(st.st_mtim.tv_sec);
+  e.size = dir ? 0 : st.st_size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(st.st_size);
+  return e;
+}
+
+// Reads every name of an open directory; `wantStat` stats each (links followed) and keeps only
+// regular files and directories; otherwise only names whose type is unknown or a link are stated.
+void ReadNames(int fd, bool wantStat, std::vector<RawEntry>& out) {
+  std::vector<char> buffer(kDentsBuffer);
+  for (;;) {
+    ssize_t n = GetDents(fd, buffer.data(), buffer.size());
+    if (n <= 0) return;
+    for (ssize_t at = 0; at < n;) {
+      auto* d = reinterpret_cast<struct dirent64*>(buffer.data() + at);
+      at += d->d_reclen;
+      const char* name = d->d_name;
+      if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+      unsigned char type = d->d_type;
+      if (type != DT_REG && type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN) continue;
+      RawEntry e;
+      if (wantStat || type == DT_LNK || type == DT_UNKNOWN) {
+        if (StatAt(fd, name, &e.st) != 0) continue;
+        if (!S_ISREG(e.st.st_mode) && !S_ISDIR(e.st.st_mode)) continue;
+      }
+      e.name = name;
+      out.push_back(std::move(e));
+    }
+  }
+}
+
+DirectoryStamp StampOf(const struct stat& st) {
+  DirectoryStamp s;
+  s.dev = st.st_dev;
+  s.ino = st.st_ino;
+  s.mtime = st.st_mtim;
+  s.ctime = st.st_ctim;
+  return s;
+}
+
+}  // namespace
+
+const HostEntry* HostDirectory::Find(std::string_view shortName) const {
+  auto it = std::lower_bound(entries.begin(), entries.end(), shortName,
+                             [](const HostEntry& e, std::string_view n) { return e.shortName < n; });
+  return it != entries.end() && it->shortName == shortName ? &*it : nullptr;
+}
+
+uint64_t MonotonicMs() {
+  timespec t;
+  ::clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<uint64_t>(t.tv_sec) * 1000 + static_cast<uint64_t>(t.tv_nsec) / 1000000;
+}
+
+uint32_t PackedDosTime(time_t t) {
+  struct tm tm;
+  if (::localtime_r(&t, &tm) == nullptr || tm.tm_year < 80) return (1u << 21) | (1u << 16);  // 1980-01-01
+  if (tm.tm_year > 207) return 0xFF9FBF7Du;  // 2107-12-31 23:59:58
+  return static_cast<uint32_t>(tm.tm_year - 80) << 25 | static_cast<uint32_t>(tm.tm_mon + 1) << 21 |
+         static_cast<uint32_t>(tm.tm_mday) << 16 | static_cast<uint32_t>(tm.tm_hour) << 11 |
+         static_cast<uint32_t>(tm.tm_min) << 5 | static_cast<uint32_t>(tm.tm_sec / 2);
+}
+
+bool CurrentDirectoryStamp(DirectoryStamp& stamp) {
+  struct stat st;
+  if (StatAt(AT_FDCWD, ".", &st) != 0) return false;
+  stamp = StampOf(st);
+  return true;
+}
+
+std::shared_ptr<HostDirectory> ListCurrentDirectory() {
+  auto dir = std::make_shared<HostDirectory>();
+  dir->listedAtMs = MonotonicMs();
+  int fd = OpenAt(AT_FDCWD, ".", O_RDONLY | O_DIRECTORY);
+  struct stat dotSt, dotDotSt;
+  bool haveDot = fd >= 0 ? Fstat(fd, &dotSt) == 0 : StatAt(AT_FDCWD, ".", &dotSt) == 0;
+  bool haveDotDot = StatAt(AT_FDCWD, "..", &dotDotSt) == 0;
+  if (haveDot) dir->stamp = StampOf(dotSt);
+  dir->isRoot = haveDot && haveDotDot && dotSt.st_dev == dotDotSt.st_dev && dotSt.st_ino == dotDotSt.st_ino;
+  bool readOnlyFs = false;
+  User user;
+  std::vector<RawEntry> raw;
+  if (fd >= 0) {
+    struct statvfs vfs;
+    if (Fstatvfs(fd, &vfs) == 0) readOnlyFs = (vfs.f_flag & ST_RDONLY) != 0;
+    ReadNames(fd, true, raw);
+    Close(fd);
+  }
+  if (haveDot) dir->dot = MakeEntry(".", dotSt, readOnlyFs, user);
+  if (haveDotDot) dir->dotDot = MakeEntry("..", dotDotSt, readOnlyFs, user);
+  dir->dot.shortName = ".";
+  dir->dotDot.shortName = "..";
+
+  std::vector<std::string> names;
+  names.reserve(raw.size());
+  for (const RawEntry& r : raw) names.push_back(r.name);
+  std::vector<std::string> shortNames = AssignShortNames(names);
+  dir->entries.reserve(raw.size());
+  for (size_t i = 0; i < raw.size(); ++i) {
+    dir->entries.push_back(MakeEntry(raw[i].name, raw[i].st, readOnlyFs, user));
+    dir->entries.back().shortName = std::move(shortNames[i]);
+  }
+  std::sort(dir->entries.begin(), dir->entries.end(),
+            [](const HostEntry& a, const HostEntry& b) { return a.shortName < b.shortName; });
+  return dir;
+}
+
+std::vector<std::string> ListableNames(const std::string& path) {
+  std::vector<std::string> names;
+  int fd = OpenAt(AT_FDCWD, path.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return names;
+  std::vector<RawEntry> raw;
+  ReadNames(fd, false, raw);
+  Close(fd);
+  for (RawEntry& r : raw) names.push_back(std::move(r.name));
+  return names;
+}
+
+}  // namespace orbis::host

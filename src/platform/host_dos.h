@@ -1,0 +1,48 @@
+// Inside the DOS services: the state behind Dos (the cached listing of the current directory, the
+// running search, the temporary files being written) and the helpers its two halves share. Not
+// for use outside src/platform.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/dos_files.h"
+#include "platform/host_directory.h"
+
+namespace orbis {
+
+struct Dos::Impl {
+  std::shared_ptr<host::HostDirectory> listing;  // of the current directory, or none
+  bool listingStale = true;                      // the program changed the directory since
+  // The running search works on the listing it started with.
+  std::shared_ptr<host::HostDirectory> search;
+  size_t searchNext = 0;  // 0 ".", 1 "..", then entries[searchNext - 2]
+  std::string searchPattern;
+  uint8_t searchMask = 0;
+  // host::callCount when the last search ran to its end: a search that follows it with no system
+  // call in between (the scan's file pass after its directory pass) may share its listing.
+  uint64_t searchEndedAt = UINT64_MAX;
+  // Temporary files not yet renamed over their target, removed at every end of the program.
+  struct Temporary {
+    int fd, dirFd;
+    std::string name;
+  };
+  std::vector<Temporary> temporaries;
+  unsigned temporaryCounter = 0;
+};
+
+struct DosAccess {
+  static Dos::Impl& ImplOf(Dos& dos) { return *dos.impl_; }
+  static bool Pending(const Dos& dos) { return dos.pending_ != 0; }
+  // Stores the code (the first one wins); the host file and the system's text go with it.
+  static void Fail(Dos& dos, int code, const std::string& hostFile, int err);
+  // The listing of the current directory, listed again when the directory changed.
+  static const host::HostDirectory& Listing(Dos& dos);
+};
+
+// The DOS code for a system error; `fallback` for errors that have no closer code.
+int DosCodeFromErrno(int err, int fallback = kDosDeviceFailure);
+
+}  // namespace orbis

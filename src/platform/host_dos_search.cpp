@@ -1,0 +1,158 @@
+// The DOS directory services: searches, the current directory and the drives. The file system is
+// drive C: and its root is C:\; there are no other drives.
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include "platform/dos_files.h"
+#include "platform/host_calls.h"
+#include "platform/host_dos.h"
+#include "platform/short_names.h"
+
+namespace orbis {
+namespace {
+
+constexpr uint8_t kDriveC = 2;
+constexpr uint64_t kListingReuseMs = 1000;
+
+// The 11 characters of a name or pattern in the fields of a DOS directory entry; * fills its
+// field with ?.
+std::string Fields(std::string_view name) {
+  std::string out(11, ' ');
+  size_t dot = name.find('.');
+  std::string_view parts[2] = {name.substr(0, dot), dot == std::string_view::npos ? "" : name.substr(dot + 1)};
+  size_t widths[2] = {8, 3}, at = 0;
+  for (int p = 0; p < 2; ++p) {
+    for (size_t i = 0; i < parts[p].size() && i < widths[p]; ++i) {
+      if (parts[p][i] == '*') {
+        for (size_t k = i; k < widths[p]; ++k) out[at + k] = '?';
+        break;
+      }
+      out[at + i] = parts[p][i];
+    }
+    at += widths[p];
+  }
+  return out;
+}
+
+bool Matches(const std::string& patternFields, const host::HostEntry& e) {
+  if (e.shortName == "." || e.shortName == "..") return patternFields == std::string(11, '?');
+  std::string name = Fields(e.shortName);
+  for (size_t i = 0; i < 11; ++i)
+    if (patternFields[i] != '?' && patternFields[i] != name[i]) return false;
+  return true;
+}
+
+// DOS returns hidden, system and directory entries only when the mask asks for them.
+bool Wanted(uint8_t mask, uint8_t attr) { return (attr & 0x16 & ~mask) == 0; }
+
+std::string HostCwd() {
+  char buffer[PATH_MAX];
+  return host::Getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string("/");
+}
+
+}  // namespace
+
+void Dos::FindFirstEntry(std::string_view pattern, uint8_t mask) {
+  Impl& impl = *impl_;
+  host::DirectoryStamp now;
+  bool fresh = impl.listing && !impl.listingStale && impl.searchEndedAt == host::callCount &&
+               host::MonotonicMs() - impl.listing->listedAtMs < kListingReuseMs &&
+               host::CurrentDirectoryStamp(now) && impl.listing->stamp == now;
+  if (!fresh) {
+    impl.listing = host::ListCurrentDirectory();
+    impl.listingStale = false;
+  }
+  impl.search = impl.listing;
+  impl.searchNext = 0;
+  impl.searchPattern = Fields(UpperDosName(StripFillBlanks(pattern)));
+  impl.searchMask = mask;
+  FindNextEntry();
+}
+
+void Dos::FindNextEntry() {
+  Impl& impl = *impl_;
+  if (!impl.search) {
+    SearchError = kDosNoMoreFiles;
+    return;
+  }
+  const host::HostDirectory& dir = *impl.search;
+  for (;;) {
+    size_t at = impl.searchNext++;
+    const host::HostEntry* e = nullptr;
+    if (at < 2) {
+      if (dir.isRoot) continue;
+      e = at == 0 ? &dir.dot : &dir.dotDot;
+    } else if (at - 2 < dir.entries.size()) {
+      e = &dir.entries[at - 2];
+    } else {
+      impl.search.reset();
+      impl.searchEndedAt = host::callCount;
+      SearchError = kDosNoMoreFiles;
+      return;
+    }
+    if (!Wanted(impl.searchMask, e->attr) || !Matches(impl.searchPattern, *e)) continue;
+    searchResult.attr = e->attr;
+    searchResult.time = e->time;
+    searchResult.size = e->size;
+    searchResult.name = e->shortName;
+    SearchError = 0;
+    return;
+  }
+}
+
+std::string Dos::CurrentDirectory() {
+  std::string cwd = HostCwd();
+  std::string title = "C:\\";
+  std::string parent = "/";
+  size_t at = 1;
+  bool first = true;
+  while (at < cwd.size()) {
+    size_t slash = cwd.find('/', at);
+    if (slash == std::string::npos) slash = cwd.size();
+    std::string component = cwd.substr(at, slash - at);
+    at = slash + 1;
+    if (component.empty()) continue;
+    std::vector<std::string> names = host::ListableNames(parent);
+    size_t index = 0;
+    while (index < names.size() && names[index] != component) ++index;
+    if (index == names.size()) names.push_back(component);  // a parent that cannot be read
+    std::string shortName = AssignShortNames(names)[index];
+    if (!first) title += '\\';
+    title += shortName;
+    first = false;
+    parent += (parent.size() > 1 ? "/" : "") + component;
+  }
+  return title;
+}
+
+void Dos::ChangeDirectory(std::string_view s) {
+  if (pending_) return;
+  std::string name = UpperDosName(StripFillBlanks(s));
+  if (name.size() == 2 && name[1] == ':') {
+    if (name[0] != 'C') DosAccess::Fail(*this, kDosInvalidDrive, name, 0);
+    return;
+  }
+  if (name == ".") return;
+  const host::HostDirectory& dir = DosAccess::Listing(*this);
+  std::string hostName;
+  if (name == "..") {
+    if (dir.isRoot) return DosAccess::Fail(*this, kDosPathNotFound, name, 0);
+    hostName = "..";
+  } else {
+    const host::HostEntry* e = dir.Find(name);
+    if (!e || !(e->attr & 0x10)) return DosAccess::Fail(*this, kDosPathNotFound, name, 0);
+    hostName = e->hostName;
+  }
+  if (host::Chdir(hostName.c_str()) != 0) {
+    int err = errno;
+    return DosAccess::Fail(*this, err == ENOENT ? kDosPathNotFound : DosCodeFromErrno(err), hostName, err);
+  }
+  impl_->listingStale = true;
+}
+
+uint8_t Dos::CurrentDrive() { return kDriveC; }
+
+void Dos::SelectDrive(uint8_t) {}  // C: is the only drive; selecting another leaves it current
+
+}  // namespace orbis

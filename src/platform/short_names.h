@@ -1,0 +1,30 @@
+// DOS 8.3 short names for the host names of one directory. Pure functions: no file system.
+//
+// A host name that is already a valid 8.3 name in code page 437 keeps it in capitals
+// (readme.txt is README.TXT); any other name, and the later (in byte order of the host names) of
+// two names that differ only in case, gets an alias in the manner of long-name file systems:
+// characters DOS forbids become _, blanks and extra dots go, the base is cut to six characters plus
+// ~N and the extension to the first three characters after the last dot (My Long Name.bas is
+// MYLONG~1.BAS). Characters that code page 437 lacks become _. The names that keep their form are
+// reserved first, then the aliases are given in name order, so a directory always gets the same.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orbis {
+
+// result[i] is the short name (code page 437 bytes, capitals) of hostNames[i]. The host names
+// must be distinct and must not be "." or "..".
+std::vector<std::string> AssignShortNames(const std::vector<std::string>& hostNames);
+
+// DOS upper case of a code page 437 name.
+std::string UpperDosName(std::string_view name);
+// The name without its fill blanks ("AB      .COM" is "AB.COM").
+std::string StripFillBlanks(std::string_view name);
+// True for a code page 437 name of the form NAME.EXT (1 to 8, then optionally a dot and 1 to 3)
+// made only of characters DOS allows in file names; "." and ".." are not.
+bool IsValidDosName(std::string_view name);
+
+}  // namespace orbis
