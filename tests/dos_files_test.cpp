@@ -335,7 +335,8 @@ TEST_F(DosFilesTest, NamesResolveByShortNameWithoutCase) {
 
 TEST_F(DosFilesTest, NewNamesAreCreatedInCapitalsAndUtf8) {
   const std::pair<const char*, const char*> cases[] = {
-      {"new.txt", "NEW.TXT"}, {"IMAGE   .ATR", "IMAGE.ATR"}, {"CAF\x90.TXT", "CAF\xC3\x89.TXT"}, {"NOEXT", "NOEXT"}};
+      {"new.txt", "NEW.TXT"}, {"IMAGE   .ATR", "IMAGE.ATR"}, {"CAF\x90.TXT", "CAF\xC3\x89.TXT"}, {"NOEXT", "NOEXT"},
+      {"README  .   ", "README"}};
   for (auto [name, host] : cases) {
     DiskFile f;
     dos.FileAssign(f, name);

@@ -85,6 +85,9 @@ TEST(ShortNames, ValidNamesAndFillBlanks) {
     EXPECT_FALSE(IsValidDosName(bad)) << bad;
   EXPECT_EQ(StripFillBlanks("AB      .COM"), "AB.COM");
   EXPECT_EQ(StripFillBlanks("IMAGE   .ATR"), "IMAGE.ATR");
+  EXPECT_EQ(StripFillBlanks("README  .   "), "README");
+  EXPECT_EQ(StripFillBlanks(".."), "..");
+  EXPECT_EQ(StripFillBlanks("."), ".");
   EXPECT_EQ(UpperDosName("abc\x82.txt"), "ABC\x90.TXT");
 }
 

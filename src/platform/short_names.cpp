@@ -88,6 +88,8 @@ std::string StripFillBlanks(std::string_view name) {
   std::string out;
   for (char ch : name)
     if (ch != ' ') out += ch;
+  // A padded name without an extension ("README  .   ") is the bare name, as DOS takes it.
+  if (out.size() > 1 && out.back() == '.' && out != "..") out.pop_back();
   return out;
 }
 

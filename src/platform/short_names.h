@@ -21,7 +21,8 @@ std::vector<std::string> AssignShortNames(const std::vector<std::string>& hostNa
 
 // DOS upper case of a code page 437 name.
 std::string UpperDosName(std::string_view name);
-// The name without its fill blanks ("AB      .COM" is "AB.COM").
+// The name without its fill blanks ("AB      .COM" is "AB.COM"); an empty extension goes with its
+// dot ("README  .   " is "README").
 std::string StripFillBlanks(std::string_view name);
 // True for a code page 437 name of the form NAME.EXT (1 to 8, then optionally a dot and 1 to 3)
 // made only of characters DOS allows in file names; "." and ".." are not.
