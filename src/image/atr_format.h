@@ -1,4 +1,12 @@
 // The ATR image and MyDOS disk layout: every constant and record of the three densities.
+//
+// An image is a 16-byte ATR header followed by the diskette's sectors in order (sector N at byte
+// 16 + (N - 1) x sector size), read and written as files of 16-byte records. Sectors 1 to 3 are
+// boot sectors, the system area (VTOC and the 64-entry directory) lies in front of sector 369,
+// and files are chains of data sectors whose last three bytes hold the file number, the 10-bit
+// next sector and the count of file bytes. In double density the VTOC and the directory keep the
+// places they would have if the boot sectors were 128 bytes long (VTOC at byte 91,536, directory
+// block k at 91,792 + 256k). All numbers are little-endian. Nothing here touches a file.
 #pragma once
 
 #include <cstdint>
@@ -14,5 +22,130 @@ constexpr int32_t kDoubleImageSize = 184336;
 constexpr bool IsImageSize(int32_t size) {
   return size == kSingleImageSize || size == kEnhancedImageSize || size == kDoubleImageSize;
 }
+
+constexpr int kRecordSize = 16;          // images are files of 16-byte records
+constexpr int kHeaderSize = 16;          // record 0
+constexpr int kBootSectors = 3;          // sectors 1 to 3
+constexpr uint8_t kBootFill = 0x5A;      // every byte of the boot sectors
+constexpr uint16_t kFirstDataSector = 4;
+constexpr uint16_t kSystemAreaLast = 368;
+constexpr uint16_t kAfterSystemArea = 369;
+constexpr int kDirectoryEntries = 64;    // 8 blocks of 8 entries
+constexpr int kEntriesPerBlock = 8;
+constexpr int kDirectoryBlocks = 8;
+constexpr int kEntrySize = 16;
+constexpr uint16_t kLinkLimit = 1023;    // the largest sector a 10-bit link can name
+constexpr int kLinkBytes = 3;            // file number and link high bits, link low bits, count
+constexpr uint8_t kWrittenFlags = 0x42;  // the flags of an entry the writer makes
+constexpr int kMaxSectorSize = 256;
+constexpr int kVtocBitmapStart = 10;
+
+// The geometry of one density.
+struct DensityLayout {
+  Density density;
+  int32_t sectorSize;            // 128 or 256 bytes
+  int32_t recordsPerSector;      // 8 or 16
+  int32_t sectors;               // sectors in the image: 720, 1,120, 720
+  int32_t bytesAfterHeader;      // sectors x sector size
+  int32_t fileSize;              // bytes after the header + 16
+  int32_t dataBytes;             // file bytes per data sector: 125 or 253
+  uint16_t lastBeforeSystem;     // 359, 358, 357
+  uint16_t systemFirst;          // 360, 359, 358 (the system area runs to 368)
+  int32_t capacity;              // data sectors: 708, 1,011, 706
+  uint16_t lastDataSector;       // the last data sector of a full image: 720, 1,024, 720
+  int32_t linkableCapacity;      // data sectors a chain can reach: 708, 1,010, 706
+  uint8_t vtocCode;              // VTOC byte 0: 2, 3, 2
+  int32_t vtocLength;            // 128 or 256 bytes
+  uint32_t vtocRecord;           // 2,873, 2,865, 5,721
+  uint32_t firstDirectoryRecord; // where the reader starts: 2,881, 2,881, 5,729
+  int32_t directoryRecords;      // records the reader reads from there: 64, 64, 128
+  uint16_t systemStep;           // sectors skipped across the system area: 9, 10, 11
+  int32_t systemRecords;         // zero records of the system area: 72, 80, 176
+  int32_t bootRecords;           // 0x5A records of the boot sectors: 24, 24, 48
+  uint16_t headerParagraphs;     // header bytes 2 to 3: bytes after the header / 16
+};
+
+// The layout of a density (anything but 2 or 3 is single density).
+const DensityLayout& LayoutOf(Density density);
+// The density of an image file of this size: single for 92,176 bytes, enhanced for 143,376, double
+// for any other size (callers test IsImageSize first).
+Density DensityForSize(int32_t size);
+
+// ---- header ----
+struct AtrHeader {
+  uint8_t bytes[kHeaderSize];
+};
+AtrHeader MakeAtrHeader(const DensityLayout& layout);
+constexpr bool HasAtrSignature(const uint8_t* record) { return record[0] == 0x96 && record[1] == 0x02; }
+
+// ---- sector placement ----
+// Record of sector N (1-based) in the plain grid: 1 + (N - 1) x records per sector.
+constexpr uint32_t RecordOfSector(const DensityLayout& layout, uint32_t sector) {
+  return 1 + (sector - 1) * static_cast<uint32_t>(layout.recordsPerSector);
+}
+constexpr uint64_t ByteOfSector(const DensityLayout& layout, uint32_t sector) {
+  return kHeaderSize + static_cast<uint64_t>(sector - 1) * static_cast<uint64_t>(layout.sectorSize);
+}
+// Byte at which system sector S (360 to 368) begins in a double-density image.
+constexpr uint32_t DoubleSystemSectorByte(uint32_t sector) { return 91536 + (sector - 360) * 256; }
+// Record of directory block k (0 to 7): the whole of sector 361 + k, or in double density the
+// first half of the system sector 361 + k.
+uint32_t DirectoryBlockRecord(const DensityLayout& layout, int block);
+// Record of directory entry i (0 to 63).
+uint32_t DirectoryEntryRecord(const DensityLayout& layout, int index);
+
+constexpr bool IsSystemSector(const DensityLayout& layout, uint32_t sector) {
+  return sector >= layout.systemFirst && sector <= kSystemAreaLast;
+}
+// The writer's next data sector after N: N + 1, or 369 after the last one before the system area.
+constexpr uint16_t NextDataSector(const DensityLayout& layout, uint16_t sector) {
+  return sector == layout.lastBeforeSystem ? kAfterSystemArea : static_cast<uint16_t>(sector + 1);
+}
+// The sector that holds the i-th data sector (1-based) of an image written in order; 3 for i = 0.
+constexpr uint32_t NthDataSector(const DensityLayout& layout, uint32_t i) {
+  uint32_t s = i + kBootSectors;
+  return s > layout.lastBeforeSystem ? s + layout.systemStep : s;
+}
+// Data sectors a PC file of `size` bytes needs: ceil(size / data bytes), 0 for an empty file.
+constexpr uint32_t SectorsForSize(const DensityLayout& layout, int64_t size) {
+  return size <= 0 ? 0 : static_cast<uint32_t>((size + layout.dataBytes - 1) / layout.dataBytes);
+}
+
+// ---- links ----
+struct SectorLink {
+  uint8_t fileNumber;  // 0 to 63 (not used when reading)
+  uint16_t next;       // 0 = last sector of the file
+  uint8_t count;       // file bytes in this sector
+};
+// Writes the three link bytes at the end of a sector of layout.sectorSize bytes.
+void PackLink(const DensityLayout& layout, uint8_t* sector, const SectorLink& link);
+SectorLink UnpackLink(const DensityLayout& layout, const uint8_t* sector);
+
+// ---- VTOC ----
+// VTOC byte i is bytes[i]; in enhanced density bytes 128 to 255 are sector 359, 0 to 127 sector 360.
+struct Vtoc {
+  uint8_t bytes[256];
+};
+constexpr int BitmapByte(uint32_t sector) { return kVtocBitmapStart + static_cast<int>(sector / 8); }
+constexpr uint8_t BitmapMask(uint32_t sector) { return static_cast<uint8_t>(0x80u >> (sector % 8)); }
+uint16_t VtocTotal(const uint8_t* vtoc);
+uint16_t VtocFree(const uint8_t* vtoc);
+bool VtocSectorFree(const uint8_t* vtoc, uint32_t sector);
+// The VTOC of an image whose first u data sectors are in use: code, total, free = capacity - u,
+// and the bit of every unused data sector up to the last data sector of a full image.
+Vtoc MakeVtoc(const DensityLayout& layout, uint32_t usedSectors);
+
+// ---- directory entries ----
+struct DirectoryEntry {
+  uint8_t flags;
+  uint16_t sectorCount;
+  uint16_t startSector;
+  char name[11];  // name and extension, padded, no dot
+};
+constexpr bool IsFileFlags(uint8_t flags) {
+  return flags == 0x42 || flags == 0x46 || flags == 0x62 || flags == 0x66;
+}
+DirectoryEntry DecodeEntry(const uint8_t* record);
+void EncodeEntry(const DirectoryEntry& entry, uint8_t* record);
 
 }  // namespace orbis

@@ -204,10 +204,13 @@ uint8_t Console::ReadKeyChar() {
 }
 
 bool Console::WaitForInput() {
+  // What arrives is only taken in, not applied: the next look of the waiting loop sees it.
   while (keys_.empty() && mouseReports_.empty()) {
     if (inputClosed_) return false;
     Present();
-    Pump(-1);
+    incoming_.clear();
+    if (!backend_.ReadInput(-1, incoming_)) inputClosed_ = true;
+    Accept(incoming_);
   }
   return true;
 }

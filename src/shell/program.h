@@ -44,6 +44,10 @@ struct ShellState {
   bool LeftClick = false;
   uint16_t LeftClickX = 0, LeftClickY = 0;
   uint16_t RightClickX = 0, RightClickY = 0;
+  // The last command binding that reached an operation not built yet (a PendingCommand value,
+  // 0 for none); goes away with the last of those operations.
+  uint8_t LastPendingCommand = 0;
+  uint16_t PendingCommandCount = 0;
 };
 
 struct ButtonPanel {

@@ -1,0 +1,84 @@
+// Fuzzes the catalogue reader and the extractor with untrusted image bytes. Byte 0 chooses the
+// density (and, with bit 7, whether the ATR signature is forced); the remaining bytes are repeated
+// to fill an image file of that density's size, so that even a short input fills the directory
+// and the data sectors. The catalogue is read and every entry extracted, in a scratch directory
+// that is emptied after each input.
+#include <dirent.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "image/atr_format.h"
+#include "image/catalogue_reader.h"
+#include "image/file_extraction.h"
+#include "platform/dos_files.h"
+#include "platform/heap.h"
+
+namespace {
+
+void EmptyCurrentDirectory() {
+  DIR* d = ::opendir(".");
+  if (!d) return;
+  std::vector<std::string> names;
+  while (dirent* e = ::readdir(d))
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.emplace_back(e->d_name);
+  ::closedir(d);
+  for (const std::string& n : names) ::unlink(n.c_str());
+}
+
+char scratch[] = "/tmp/orbis-catalogue-fuzz-XXXXXX";
+
+void RemoveScratch() {
+  if (::chdir(scratch) == 0) EmptyCurrentDirectory();
+  if (::chdir("/") == 0) ::rmdir(scratch);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  if (!::mkdtemp(scratch) || ::chdir(scratch) != 0) std::abort();
+  std::atexit(RemoveScratch);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace orbis;
+  if (size < 2) return 0;
+  static Dos dos;
+  static Heap heap(1 << 16);
+  static const HeapMarker mark = heap.HeapSnapshot();
+  heap.HeapRestore(mark);
+
+  Density density = static_cast<Density>(data[0] % 3 + 1);
+  const DensityLayout& layout = LayoutOf(density);
+  std::vector<uint8_t> image(static_cast<size_t>(layout.fileSize));
+  for (size_t i = 0; i < image.size(); ++i) image[i] = data[1 + i % (size - 1)];
+  if ((data[0] & 0x80) == 0) {
+    AtrHeader h = MakeAtrHeader(layout);
+    std::memcpy(image.data(), h.bytes, sizeof h.bytes);
+  }
+  {
+    std::ofstream out("FUZZ.ATR", std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  }
+  CatalogueRead r = ReadCatalogue(dos, heap, "FUZZ    .ATR", layout.fileSize);
+  if (r.status == CatalogueStatus::kMade) {
+    if (r.catalogue->density != density || r.catalogue->fileCount > kDirectoryEntries) std::abort();
+    std::vector<const AtariEntry*> all;
+    for (const AtariEntry* e = r.catalogue->first; e; e = e->next) all.push_back(e);
+    if (all.size() != r.catalogue->fileCount) std::abort();
+    NoProgress quiet;
+    ExtractResult x = ExtractEntries(dos, "FUZZ    .ATR", density, all, quiet);
+    for (const ExtractedFile& f : x.files)
+      if (f.Extracted() && f.bytes > static_cast<uint32_t>(layout.sectors) * static_cast<uint32_t>(layout.dataBytes))
+        std::abort();
+  }
+  dos.FileIoError();
+  EmptyCurrentDirectory();
+  return 0;
+}

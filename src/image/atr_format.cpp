@@ -1,0 +1,109 @@
+// The per-density constants and the record codecs of the ATR / MyDOS layout.
+#include "image/atr_format.h"
+
+#include <cstring>
+
+namespace orbis {
+namespace {
+
+constexpr DensityLayout kLayouts[3] = {
+    {kSingleDensity, 128, 8, 720, 92160, kSingleImageSize, 125, 359, 360, 708, 720, 708, 2, 128, 2873, 2881, 64,
+     9, 72, 24, 5760},
+    {kEnhancedDensity, 128, 8, 1120, 143360, kEnhancedImageSize, 125, 358, 359, 1011, 1024, 1010, 3, 256, 2865,
+     2881, 64, 10, 80, 24, 8960},
+    {kDoubleDensity, 256, 16, 720, 184320, kDoubleImageSize, 253, 357, 358, 706, 720, 706, 2, 128, 5721, 5729, 128,
+     11, 176, 48, 11520},
+};
+
+}  // namespace
+
+const DensityLayout& LayoutOf(Density density) {
+  if (density == kEnhancedDensity) return kLayouts[1];
+  if (density == kDoubleDensity) return kLayouts[2];
+  return kLayouts[0];
+}
+
+Density DensityForSize(int32_t size) {
+  if (size == kSingleImageSize) return kSingleDensity;
+  if (size == kEnhancedImageSize) return kEnhancedDensity;
+  return kDoubleDensity;
+}
+
+AtrHeader MakeAtrHeader(const DensityLayout& layout) {
+  AtrHeader h{};
+  h.bytes[0] = 0x96;
+  h.bytes[1] = 0x02;
+  h.bytes[2] = static_cast<uint8_t>(layout.headerParagraphs & 0xFF);
+  h.bytes[3] = static_cast<uint8_t>(layout.headerParagraphs >> 8);
+  h.bytes[4] = static_cast<uint8_t>(layout.sectorSize & 0xFF);
+  h.bytes[5] = static_cast<uint8_t>(layout.sectorSize >> 8);
+  h.bytes[6] = 0;  // paragraph count bits 16 to 23
+  return h;
+}
+
+uint32_t DirectoryBlockRecord(const DensityLayout& layout, int block) {
+  if (layout.density == kDoubleDensity)
+    return (DoubleSystemSectorByte(361 + static_cast<uint32_t>(block))) / kRecordSize;
+  return RecordOfSector(layout, 361 + static_cast<uint32_t>(block));
+}
+
+uint32_t DirectoryEntryRecord(const DensityLayout& layout, int index) {
+  return DirectoryBlockRecord(layout, index / kEntriesPerBlock) + static_cast<uint32_t>(index % kEntriesPerBlock);
+}
+
+void PackLink(const DensityLayout& layout, uint8_t* sector, const SectorLink& link) {
+  uint8_t* tail = sector + layout.sectorSize - kLinkBytes;
+  tail[0] = static_cast<uint8_t>((link.fileNumber << 2) | ((link.next >> 8) & 3));
+  tail[1] = static_cast<uint8_t>(link.next & 0xFF);
+  tail[2] = link.count;
+}
+
+SectorLink UnpackLink(const DensityLayout& layout, const uint8_t* sector) {
+  const uint8_t* tail = sector + layout.sectorSize - kLinkBytes;
+  SectorLink link;
+  link.fileNumber = static_cast<uint8_t>(tail[0] >> 2);
+  link.next = static_cast<uint16_t>((tail[0] & 3) << 8 | tail[1]);
+  link.count = tail[2];
+  return link;
+}
+
+uint16_t VtocTotal(const uint8_t* vtoc) { return static_cast<uint16_t>(vtoc[1] | vtoc[2] << 8); }
+uint16_t VtocFree(const uint8_t* vtoc) { return static_cast<uint16_t>(vtoc[3] | vtoc[4] << 8); }
+
+bool VtocSectorFree(const uint8_t* vtoc, uint32_t sector) {
+  return BitmapByte(sector) < 256 && (vtoc[BitmapByte(sector)] & BitmapMask(sector)) != 0;
+}
+
+Vtoc MakeVtoc(const DensityLayout& layout, uint32_t usedSectors) {
+  Vtoc v{};
+  uint32_t freeCount = usedSectors >= static_cast<uint32_t>(layout.capacity) ? 0 : layout.capacity - usedSectors;
+  v.bytes[0] = layout.vtocCode;
+  v.bytes[1] = static_cast<uint8_t>(layout.capacity & 0xFF);
+  v.bytes[2] = static_cast<uint8_t>(layout.capacity >> 8);
+  v.bytes[3] = static_cast<uint8_t>(freeCount & 0xFF);
+  v.bytes[4] = static_cast<uint8_t>(freeCount >> 8);
+  uint32_t last = NthDataSector(layout, usedSectors);  // 3 when nothing is in use
+  for (uint32_t s = last + 1; s <= layout.lastDataSector; ++s)
+    if (!IsSystemSector(layout, s)) v.bytes[BitmapByte(s)] |= BitmapMask(s);
+  return v;
+}
+
+DirectoryEntry DecodeEntry(const uint8_t* record) {
+  DirectoryEntry e;
+  e.flags = record[0];
+  e.sectorCount = static_cast<uint16_t>(record[1] | record[2] << 8);
+  e.startSector = static_cast<uint16_t>(record[3] | record[4] << 8);
+  std::memcpy(e.name, record + 5, sizeof e.name);
+  return e;
+}
+
+void EncodeEntry(const DirectoryEntry& entry, uint8_t* record) {
+  record[0] = entry.flags;
+  record[1] = static_cast<uint8_t>(entry.sectorCount & 0xFF);
+  record[2] = static_cast<uint8_t>(entry.sectorCount >> 8);
+  record[3] = static_cast<uint8_t>(entry.startSector & 0xFF);
+  record[4] = static_cast<uint8_t>(entry.startSector >> 8);
+  std::memcpy(record + 5, entry.name, sizeof entry.name);
+}
+
+}  // namespace orbis

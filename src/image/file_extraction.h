@@ -1,0 +1,68 @@
+// The extractor: copies Atari files out of an image into PC files of the current directory by
+// following each file's chain of data sectors from its start sector. Output name: the entry's 11
+// name characters with a dot after the 8th (NUL bytes are fill like blanks); the DOS services
+// take the blanks as fill. Every PC file is written to a temporary file that replaces an older
+// file of its name only when complete.
+//
+// Images are untrusted. A chain that comes back to a sector it has followed, a start or next
+// sector of 0 or past the last sector of the image, a count larger than the data area (125 or 253
+// bytes), an image that ends early, or an output name DOS cannot take (empty, "." or "..",
+// forbidden characters) skips that file (nothing is written for it, an older file of the name
+// stays) with a report naming it; the other files are still extracted. An entry of 0 sectors
+// starting at sector 0 is an empty file. An image that cannot be opened, or a PC file that cannot
+// be written (disk full...), ends the whole extraction (fatal). Nothing is allocated per sector.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "image/atr_format.h"
+#include "image/image_catalogue.h"
+#include "image/image_progress.h"
+#include "platform/dos_files.h"
+
+namespace orbis {
+
+enum class ExtractSkip : uint8_t {
+  kNone,           // extracted
+  kBadName,        // the output name is empty, "." / "..", or holds a character DOS forbids
+  kNameRefused,    // DOS would not create the output file (dosError says why)
+  kChainLoops,     // the chain comes back to a sector it has followed
+  kSectorOutOfRange,  // a start or next sector of 0 or past the last sector of the image
+  kCountTooLarge,  // a sector's count is larger than its data area
+  kImageTooShort,  // a sector lies past the end of the image file
+};
+
+struct ExtractedFile {
+  std::string outputName;  // padded 8.3 form, 12 characters ("F1      .BIN")
+  std::string dosName;     // as DOS takes it ("F1.BIN"; may be empty for a bad name)
+  ExtractSkip skip = ExtractSkip::kNone;
+  uint16_t sector = 0;     // the sector where the damage was found
+  int dosError = 0;
+  uint32_t bytes = 0;      // bytes written (extracted files)
+  bool Extracted() const { return skip == ExtractSkip::kNone; }
+};
+
+struct ExtractResult {
+  bool fatal = false;      // the extraction ended early
+  int dosError = 0;        // fatal: the DOS code
+  std::string message;     // fatal: what happened, in capitals
+  std::vector<ExtractedFile> files;  // one per entry handled, in selection order
+  int Skipped() const;
+};
+
+// The padded output name of an entry: 8 name characters, ".", 3 extension characters; NULs become
+// blanks.
+std::string OutputNameOf(const char name[11]);
+// The name DOS takes for a padded output name: blanks removed, a dot without an extension
+// dropped, capitals; empty when the name is not one DOS allows.
+std::string DosOutputName(std::string_view outputName);
+// "F1.BIN: ..." — the report of a skipped file.
+std::string SkipText(const ExtractedFile& file);
+
+ExtractResult ExtractEntries(Dos& dos, std::string_view imageName, Density density,
+                             const std::vector<const AtariEntry*>& entriesInSelectionOrder, ImageProgress& progress);
+
+}  // namespace orbis

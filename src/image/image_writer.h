@@ -1,0 +1,55 @@
+// The image writer: a new ATR image of one density holding PC files of the current directory,
+// in the order given, byte for byte in the layout of atr_format.h. The image is written through
+// the DOS services to a temporary file that replaces an older file of its name only when complete;
+// a refusal writes nothing and a failure abandons the image, so an older image stays as it was.
+//
+// Refused before anything is written: no file, more than 64 files, more data sectors than the
+// density's chains can reach (an empty file is stored as one sector of count 0, and counts as
+// one), or a file that is the image itself. A file whose length differs from its recorded size,
+// or any DOS failure, stops the writing with the DOS code (or kDosSizeChanged) and the file.
+// Nothing is allocated while writing: one sector buffer, zero fill in fixed blocks.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "image/atr_format.h"
+#include "image/image_progress.h"
+#include "platform/dos_files.h"
+
+namespace orbis {
+
+struct ImageSource {
+  std::string name;     // padded form as listed, e.g. "GAME    .COM"
+  int32_t size = 0;     // bytes, as recorded when the file was listed
+  uint16_t sectors128 = 0, sectors256 = 0;  // as the PC list keeps them (the writer uses size)
+};
+
+enum class WriteStatus : uint8_t { kWritten, kRefused, kFailed };
+enum class WriteRefusal : uint8_t { kNone, kNoFiles, kTooManyFiles, kTooBig, kFileIsImage };
+
+// Not a DOS code: the file's length is not the size recorded for it.
+constexpr int kDosSizeChanged = -1;
+
+struct WriteResult {
+  WriteStatus status = WriteStatus::kWritten;
+  WriteRefusal refusal = WriteRefusal::kNone;
+  int dosError = 0;       // kFailed: the DOS code, or kDosSizeChanged
+  int file = -1;          // index into the sources of the file concerned; -1 = the image
+  uint32_t sectorsUsed = 0;  // data sectors the files take (empty files one each)
+  std::string message;    // what happened, in capitals, naming the file
+};
+
+// Data sectors `source` takes in `layout`: its sector count, or 1 for an empty file.
+uint32_t StoredSectors(const DensityLayout& layout, const ImageSource& source);
+// The 11 directory characters of a PC name (padded or not): base to 8, extension to 3, no dot.
+void DirectoryNameOf(std::string_view pcName, char out[11]);
+// The checks that come before writing; status kWritten when the selection may be written.
+WriteResult CheckSelection(Density density, std::string_view imageName, const std::vector<ImageSource>& files);
+
+WriteResult WriteImage(Dos& dos, Density density, std::string_view imageName,
+                       const std::vector<ImageSource>& filesInSelectionOrder, ImageProgress& progress);
+
+}  // namespace orbis

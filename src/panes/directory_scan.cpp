@@ -1,0 +1,207 @@
+// The directory scan. Memory: the file pass stops quietly when the largest free block is no
+// larger than a node; the directory and drive passes stop quietly when a node cannot be had.
+#include "panes/directory_scan.h"
+
+#include "image/atr_format.h"
+#include "image/catalogue_reader.h"
+#include "shell/button_panel.h"
+#include "shell/status_line.h"
+
+namespace orbis {
+namespace {
+
+constexpr uint8_t kScanMessageColour = 0x4E;
+constexpr uint8_t kBackgroundColour = 0x72;
+constexpr uint8_t kTrackColour = 0x76;
+constexpr uint8_t kTitleColour = 0x71;
+constexpr uint8_t kTrackChar = 0xB2;
+constexpr uint8_t kSearchAllKinds = 0x3F;
+constexpr uint8_t kSearchDirectories = 0x10;
+constexpr int32_t kLargestListedSize = kDoubleImageSize;
+constexpr size_t kTitleWidth = 33;
+
+void Blanks(Console& con, int column, int row, int count) {
+  con.PlaceCursor(column, row);
+  con.WriteText(std::string(static_cast<size_t>(count), ' '));
+}
+
+void BlankImagePane(Program& program) {
+  Console& con = program.console;
+  con.TextAttribute = kBackgroundColour;
+  for (int row = 8; row <= 32; ++row) Blanks(con, 53, row, 25);
+  Blanks(con, 72, 35, 3);
+  Blanks(con, 72, 36, 4);
+  Blanks(con, 72, 37, 4);
+  Blanks(con, 72, 39, 3);
+  Blanks(con, 72, 40, 6);
+  Blanks(con, 55, 4, 23);
+  con.TextAttribute = kTrackColour;
+  con.PlaceCursor(79, program.image.ImageThumb + 8);
+  con.WriteChar(kTrackChar);
+}
+
+void ListDirectories(Program& program) {
+  Dos& dos = program.dos;
+  for (dos.FindFirstEntry("*.*", kSearchDirectories); dos.SearchError == 0; dos.FindNextEntry()) {
+    const SearchResult& r = dos.searchResult;
+    if (!(r.attr & AttrDirectory) || r.name == ".") continue;
+    if (!AppendPcEntry(program)) return;
+    ++program.pc.PcDirCount;
+  }
+}
+
+bool AppendDrive(Program& program, char letter) {
+  PcEntry* e = AppendPcEntry(program);
+  if (!e) return false;
+  e->attr = AttrDrive;
+  e->time = 0;
+  e->size = 0;
+  e->sectors128 = e->sectors256 = 0;
+  const char name[2] = {letter, ':'};
+  e->name.Set(std::string_view(name, 2));
+  ++program.pc.PcDriveCount;
+  return true;
+}
+
+void ListDrives(Program& program) {
+  Dos& dos = program.dos;
+  program.pc.PcDriveCount = 0;
+  uint16_t equipment = dos.EquipmentWord();
+  if ((equipment & 0x01) && !AppendDrive(program, 'A')) return;
+  if ((equipment & 0x41) == 0x41 && !AppendDrive(program, 'B')) return;
+  uint8_t remembered = dos.CurrentDrive();
+  bool room = true;
+  for (uint8_t drive = 2; drive <= 25; ++drive) {
+    dos.SelectDrive(drive);
+    if (room && dos.CurrentDrive() == drive) room = AppendDrive(program, static_cast<char>('A' + drive));
+    dos.SelectDrive(remembered);
+  }
+}
+
+void WriteDirectoryTitle(Program& program) {
+  PcSide& pc = program.pc;
+  pc.DirectoryTitle = ShortenDirectoryTitle(program.dos.CurrentDirectory());
+  Console& con = program.console;
+  con.TextAttribute = kTitleColour;
+  Blanks(con, 1, 4, 35);
+  con.PlaceCursor(static_cast<int>((kTitleWidth - pc.DirectoryTitle.size()) / 2 + 2), 4);
+  con.WriteText(pc.DirectoryTitle);
+}
+
+}  // namespace
+
+void PadBaseName(std::string& name) {
+  size_t dot = name.find('.');
+  if (dot == std::string::npos || dot == 0) return;
+  while (dot < 8 && name.size() < 12) name.insert(dot++, 1, ' ');
+}
+
+PcEntry* AppendPcEntry(Program& program) {
+  SearchResult& r = program.dos.searchResult;
+  PadBaseName(r.name);
+  auto* e = static_cast<PcEntry*>(program.heap.HeapAllocate(sizeof(PcEntry)));
+  if (!e) return nullptr;
+  PcSide& pc = program.pc;
+  e->prev = pc.PcListTail;
+  e->next = nullptr;
+  if (pc.PcListTail)
+    pc.PcListTail->next = e;
+  else
+    pc.PcListHead = e;
+  pc.PcListTail = e;
+  e->attr = r.attr;
+  e->time = r.time;
+  e->size = r.size;
+  e->name.Set(r.name);
+  e->selection = 0;
+  uint32_t size = r.size > 0 ? static_cast<uint32_t>(r.size) : 0;
+  e->sectors128 = static_cast<uint16_t>(size / 125 + (size % 125 ? 1 : 0));
+  e->sectors256 = static_cast<uint16_t>(size / 253 + (size % 253 ? 1 : 0));
+  e->catalogue = nullptr;
+  return e;
+}
+
+void ReadImageCatalogue(Program& program) {
+  ImageSide& image = program.image;
+  image.ShownCatalogue = nullptr;
+  image.ImageCursor = nullptr;
+  image.ImageFileCount = 0;
+  image.ImageCursorRow = 0;
+  image.ImageScroll = 0;
+  image.ImageSelectedCount = 0;
+  image.ImageSelectedBytes = 0;
+  Dos& dos = program.dos;
+  CatalogueRead read = ReadCatalogue(dos, program.heap, dos.searchResult.name, dos.searchResult.size);
+  switch (read.status) {
+    case CatalogueStatus::kMade:
+      program.pc.PcListTail->catalogue = read.catalogue;
+      ++program.pc.ImagesFound;
+      image.ImageFileCount = read.catalogue ? read.catalogue->fileCount : 0;
+      break;
+    case CatalogueStatus::kUnreadable:
+      dos.FileIoError();  // the file is listed as an image without a catalogue instead
+      break;
+    case CatalogueStatus::kNotAnImage:
+    case CatalogueStatus::kNoMemory:
+      break;
+  }
+}
+
+void ListFiles(Program& program) {
+  Dos& dos = program.dos;
+  PcSide& pc = program.pc;
+  for (dos.FindFirstEntry("*.*", kSearchAllKinds); dos.SearchError == 0; dos.FindNextEntry()) {
+    if (program.heap.HeapLargestFree() <= sizeof(PcEntry)) return;
+    const SearchResult& r = dos.searchResult;
+    if (r.attr & (AttrDirectory | AttrVolumeLabel)) continue;
+    if (r.size > kLargestListedSize) continue;
+    PcEntry* e = AppendPcEntry(program);
+    if (!e) return;
+    ++pc.PcFileCount;
+    pc.PcTotalBytes += r.size;
+    if (IsImageSize(r.size)) {
+      ReadImageCatalogue(program);
+      e->attr |= AttrImage;
+    }
+  }
+}
+
+std::string ShortenDirectoryTitle(const std::string& path) {
+  if (path.size() <= kTitleWidth) return path;
+  // p (0-based) stands just behind the backslash that ends the first directory name.
+  size_t slash = path.size() > 3 ? path.find('\\', 3) : std::string::npos;
+  size_t p = slash == std::string::npos ? 3 : slash + 1;
+  std::string title = path;
+  title.erase(p, path.size() - (kTitleWidth - 3));
+  title.insert(p, "...");
+  return title;
+}
+
+void ScanDirectory(Program& program) {
+  PcSide& pc = program.pc;
+  ShowMessage(program, "RETRIEVING DIRECTORY INFORMATION", kScanMessageColour, false);
+  program.heap.HeapRestore(pc.HeapMark);
+  pc.PcCursorRow = 1;
+  pc.PcScroll = 0;
+  pc.PcSelectedCount = 0;
+  pc.PcListHead = pc.PcListTail = pc.PcCursor = nullptr;
+  pc.PcFileCount = pc.PcDirCount = pc.ImagesFound = 0;
+  pc.PcTotalBytes = 0;
+  pc.PcSelected128 = pc.PcSelected256 = 0;
+  if (program.image.ImageShown) {
+    program.image.ImageShown = false;
+    BlankImagePane(program);
+  }
+  ListDirectories(program);
+  ListFiles(program);
+  ListDrives(program);
+  pc.PcEntryCount = pc.PcFileCount + pc.PcDirCount + pc.PcDriveCount;
+  pc.PcCursor = pc.PcListHead;
+  WriteDirectoryTitle(program);
+  program.buttons.ButtonStates[kCreateSingleButton] = kButtonReady;
+  program.buttons.ButtonStates[kCreateEnhancedButton] = kButtonReady;
+  DrawButtons(program);
+  pc.AnnounceImages = true;
+}
+
+}  // namespace orbis

@@ -1,0 +1,81 @@
+#include "shell/command_loop.h"
+
+#include "shell/command_map.h"
+#include "shell/text_cursor.h"
+
+namespace orbis {
+namespace {
+
+// One poll on the mouse state of the last look: a button seen down marks the click and whether
+// it is a left one; every button up after one was down completes it. The state is the driver's
+// answer of that look (AnyMouseButtonDown, MouseButtonUp with mask 1): each driver call takes in
+// at most one new button change, so reading it again here could skip a press or a release that
+// arrived together with the next one.
+void PollMouse(Program& program) {
+  ShellState& s = program.shell;
+  const uint8_t buttons = program.mouse.Buttons() & (kLeftButton | kRightButton | kMiddleButton);
+  if (buttons != 0) {
+    s.ButtonWasDown = true;
+    s.LeftClick = (buttons & kLeftButton) != 0;
+  }
+  if (s.ButtonWasDown && buttons == 0) s.ClickComplete = true;
+}
+
+// Polls until a key is waiting or a click is complete. Returns false when input has ended.
+bool AwaitInput(Program& program) {
+  Console& con = program.console;
+  for (;;) {
+    PollMouse(program);
+    if (program.shell.ClickComplete) return true;
+    const uint8_t before = program.mouse.Buttons();
+    const bool key = con.KeyWaiting();  // the look: keys and at most one mouse button change
+    if (key) {
+      PollMouse(program);  // a release that came with the key completes its click first
+      return true;
+    }
+    if (program.mouse.Buttons() != before) continue;
+    if (!con.WaitForInput()) return false;
+  }
+}
+
+void RecordClick(Program& program) {
+  ShellState& s = program.shell;
+  const uint16_t x = program.mouse.MouseX();
+  const uint16_t y = program.mouse.MouseY();
+  if (s.LeftClick) {
+    s.LeftClickX = x;
+    s.LeftClickY = y;
+    s.RightClickX = 0;
+    s.RightClickY = 0;
+  } else {
+    s.RightClickX = x;
+    s.RightClickY = y;
+    s.LeftClickX = 0;
+    s.LeftClickY = 0;
+  }
+}
+
+}  // namespace
+
+bool CommandLoop(Program& program) {
+  ShellState& s = program.shell;
+  Console& con = program.console;
+  s.QuitRequested = false;
+  do {
+    s.CommandHandled = true;
+    s.ClickComplete = false;
+    s.ButtonWasDown = false;
+    ShowMouseIfPresent(program);
+    const bool inputLeft = AwaitInput(program);
+    program.mouse.HideMouse();
+    if (!inputLeft) return true;
+    if (s.ClickComplete) {
+      RecordClick(program);
+      DispatchClick(program);
+    }
+    if (con.KeyWaiting()) DispatchKey(program);
+  } while (!s.CommandHandled);
+  return s.QuitRequested;
+}
+
+}  // namespace orbis

@@ -1,0 +1,14 @@
+// The command loop: waits for a key or a completed mouse click, records the click, and hands
+// the click and then the key to the command map. Passes repeat while the inputs change nothing
+// (CommandHandled cleared); the loop returns QuitRequested once an input changed something.
+// The wait never spins: when a look finds nothing new, the console blocks until input arrives.
+// When input has ended for good the loop returns true, as after QUIT.
+#pragma once
+
+#include "shell/program.h"
+
+namespace orbis {
+
+bool CommandLoop(Program& program);
+
+}  // namespace orbis

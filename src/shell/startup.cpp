@@ -1,0 +1,93 @@
+#include "shell/startup.h"
+
+#include <string>
+
+#include "panes/directory_scan.h"
+#include "platform/exit_chain.h"
+#include "shell/button_panel.h"
+#include "shell/command_loop.h"
+#include "shell/screen_layout.h"
+#include "shell/status_line.h"
+#include "shell/text_cursor.h"
+
+namespace orbis {
+namespace {
+
+constexpr uint16_t kTextPointerScreenMask = 0xFFFF;  // keep the cell ...
+constexpr uint16_t kTextPointerCursorMask = 0x3F00;  // ... and invert its attribute
+
+void SetInitialState(Program& p) {
+  p.shell.ImageFileName = "IMAGE   .ATR";
+  p.shell.ActiveSide = kPcSide;
+  p.pc.PcThumb = 0;
+  p.image.ImageThumb = 0;
+  p.image.ImageShown = false;
+  p.pc.BulkSelect = false;
+  p.image.ImageSelectedCount = 0;
+}
+
+void SetInitialButtons(Program& p) {
+  for (int i = kSelectAllButton; i <= kQuitButton; ++i) p.buttons.ButtonStates[i] = kButtonReady;
+  p.buttons.ButtonStates[kExtractButton] = kButtonDisabled;
+}
+
+// Where the main loop draws the pane with the focus (the PC pane on side 1, the image pane on
+// side 2). The pane contents are not drawn yet: this is the one place they will be drawn from.
+void DrawActivePane(Program&) {}
+
+void AnnounceImagesFound(Program& p) {
+  ShowMessage(p, "ATARI IMAGE FILES FOUND: " + std::to_string(p.pc.ImagesFound), kProgressColour, true);
+  p.pc.AnnounceImages = false;
+}
+
+// Start-up; false when the program's text mode could not be had (the user gave up).
+bool StartUp(Program& p) {
+  Console& con = p.console;
+  p.mouse.Initialise();
+  con.BreakCheck = false;
+  p.shell.StartupTextMode = con.CurrentMode();
+  if (!con.SetTextMode(kProgramTextMode)) return false;
+  HideTextCursor(p);
+  SetInitialState(p);
+  DrawTitleScreen(p);
+  DrawPaneFrames(p, 1, 0);
+  SetInitialButtons(p);
+  DrawButtons(p);
+  p.mouse.ResetMouse();
+  p.mouse.SetMouseLimits(0, 0, static_cast<uint16_t>(8 * con.ScreenLastColumn()),
+                         static_cast<uint16_t>(8 * con.ScreenLastRow()));
+  p.mouse.SetTextCursor(kTextPointerScreenMask, kTextPointerCursorMask);
+  p.pc.HeapMark = p.heap.HeapSnapshot();
+  ScanDirectory(p);
+  return true;
+}
+
+void MainLoop(Program& p) {
+  do {
+    DrawActivePane(p);
+    DrawButtons(p);
+    ShowMouseIfPresent(p);
+    if (p.pc.AnnounceImages) AnnounceImagesFound(p);
+    p.shell.QuitRequested = CommandLoop(p);
+  } while (!p.shell.QuitRequested);
+}
+
+void ShutDown(Program& p) {
+  Console& con = p.console;
+  ShowTextCursor(p);
+  con.ClearWindow();
+  con.SetTextMode(p.shell.StartupTextMode);
+}
+
+}  // namespace
+
+int RunProgram(Program& program) {
+  if (StartUp(program)) {
+    MainLoop(program);
+    ShutDown(program);
+  }
+  RunExitProcedures();  // the mouse driver's reset, and whatever else the platform registered
+  return 0;
+}
+
+}  // namespace orbis

@@ -1,0 +1,95 @@
+// A whole program on the headless back end, for tests: a fresh temporary working directory
+// (removed again afterwards), a scripted back end with a virtual clock, the platform and the
+// program object. Steps queued with AtIdle run, one each, whenever the program blocks waiting for
+// input with nothing scripted; a step may look at the screen and script more input. When no step
+// is left, input ends and the command loop returns as after QUIT. onTimedWait sees each step of
+// a timed wait, such as that of a waiting message.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/headless_backend.h"
+#include "shell/program.h"
+#include "shell/startup.h"
+
+namespace orbis::testing {
+
+class TempWorkDir {
+ public:
+  TempWorkDir() {
+    previous_ = std::filesystem::current_path();
+    std::string pattern = (std::filesystem::temp_directory_path() / "orbis-shell-XXXXXX").string();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (mkdtemp(buffer.data()) == nullptr) std::abort();
+    path_ = buffer.data();
+    std::filesystem::current_path(path_);
+  }
+  ~TempWorkDir() {
+    std::error_code ignored;
+    std::filesystem::current_path(previous_, ignored);
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TempWorkDir(const TempWorkDir&) = delete;
+  TempWorkDir& operator=(const TempWorkDir&) = delete;
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path previous_;
+  std::filesystem::path path_;
+};
+
+// The headless back end with a hook for the moments the program blocks with nothing scripted.
+class ProbeBackend : public HeadlessBackend {
+ public:
+  using HeadlessBackend::HeadlessBackend;
+  std::function<void()> onIdle;
+  std::function<void()> onTimedWait;  // each step of a timed wait (WaitMilliseconds)
+  bool ReadInput(int timeoutMs, std::vector<InputEvent>& out) override {
+    if (timeoutMs > 0 && onTimedWait) onTimedWait();
+    if (timeoutMs < 0 && ScriptEmpty() && onIdle) onIdle();
+    return HeadlessBackend::ReadInput(timeoutMs, out);
+  }
+};
+
+struct ProgramHarness {
+  explicit ProgramHarness(int rows = 50, bool mouse = true, size_t heapBytes = 16u << 20)
+      : backend(rows, mouse), platform(backend, heapBytes), program(platform) {
+    backend.onIdle = [this] {
+      if (idleSteps.empty()) return;
+      auto step = std::move(idleSteps.front());
+      idleSteps.pop_front();
+      ++idleCount;
+      step();
+    };
+  }
+
+  void AtIdle(std::function<void()> step) { idleSteps.push_back(std::move(step)); }
+  int Run() { return RunProgram(program); }
+
+  Console& Con() { return program.console; }
+  // 1-based column and row.
+  const Cell& At(int column, int row) const { return program.console.Screen().At(column - 1, row - 1); }
+  void Put(int column, int row, uint8_t ch) { program.console.Screen().At(column - 1, row - 1).ch = ch; }
+  std::string Text(int row, int from = 1, int to = 80) const {
+    std::string s;
+    for (int c = from; c <= to; ++c) s += static_cast<char>(At(c, row).ch);
+    return s;
+  }
+
+  TempWorkDir dir;
+  ProbeBackend backend;
+  Platform platform;
+  Program program;
+  std::deque<std::function<void()>> idleSteps;
+  int idleCount = 0;
+};
+
+}  // namespace orbis::testing

@@ -1,0 +1,347 @@
+// The whole program on the headless back end: start-up, the main loop, the command loop's
+// click and key handling, redraws, and the end of the program.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "program_harness.h"
+#include "shell/command_map.h"
+#include "shell/status_line.h"
+
+namespace orbis {
+namespace {
+
+using testing::ProgramHarness;
+
+const std::string kEmptyFrame = "STATUS:" + std::string(64, ' ') + ":STATUS";
+
+// The QUIT hot key (42, 39): a cell that only DrawButtons repaints.
+constexpr int kMarkColumn = 42, kMarkRow = 39;
+
+TEST(ProgramEnd, QuitKeysAndTheQuitButtonEndWithZero) {
+  struct Case {
+    const char* name;
+    void (*script)(HeadlessBackend&);
+  };
+  const Case cases[] = {
+      {"Q", [](HeadlessBackend& b) { b.Key('Q'); }},
+      {"q", [](HeadlessBackend& b) { b.Key('q'); }},
+      {"left click on QUIT", [](HeadlessBackend& b) { b.Click(41, 39, kLeftButton); }},
+      {"right click on QUIT", [](HeadlessBackend& b) { b.Click(46, 39, kRightButton); }},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    ProgramHarness h(50);
+    bool more = false;
+    h.AtIdle([&] { tc.script(h.backend); });
+    h.AtIdle([&] { more = true; });  // reached only if the input did not end the program
+    EXPECT_EQ(h.Run(), 0);
+    EXPECT_FALSE(more);
+    EXPECT_TRUE(h.program.shell.QuitRequested);
+    // Shut-down: the start mode is back, cleared, with the cursor visible.
+    EXPECT_EQ(h.Con().CurrentMode(), kStartupTextMode);
+    EXPECT_FALSE(h.backend.IsOpen());
+    EXPECT_TRUE(h.Con().HardwareCursorVisible());
+    EXPECT_EQ(h.Con().CursorStart(), 0x1E);
+    EXPECT_EQ(h.Con().CursorEnd(), 0x1F);
+  }
+}
+
+TEST(ProgramEnd, CursorIsHiddenWhileRunningAndPointerShownWhileWaiting) {
+  for (int rows : {43, 50}) {
+    SCOPED_TRACE(rows);
+    ProgramHarness h(rows);
+    bool cursorHidden = false, cursorPresentedHidden = false, pointerShown = false, pointerPresented = false;
+    uint8_t hideStart = 0, hideEnd = 0;
+    h.AtIdle([&] {
+      cursorHidden = !h.Con().HardwareCursorVisible();
+      cursorPresentedHidden = !h.backend.LastCursor().visible;
+      hideStart = h.Con().CursorStart();
+      hideEnd = h.Con().CursorEnd();
+      pointerShown = h.program.mouse.Shown();
+      pointerPresented = h.backend.LastPointer().visible;
+      h.backend.Key('q');
+    });
+    EXPECT_EQ(h.Run(), 0);
+    EXPECT_TRUE(cursorHidden);
+    EXPECT_TRUE(cursorPresentedHidden);
+    EXPECT_EQ(hideStart, rows == 43 ? 0x26 : 0x3E);
+    EXPECT_EQ(hideEnd, rows == 43 ? 0x07 : 0x1F);
+    EXPECT_TRUE(pointerShown);
+    EXPECT_TRUE(pointerPresented);
+    EXPECT_FALSE(h.program.mouse.Shown());
+    EXPECT_EQ(h.Con().CursorStart(), rows == 43 ? 0x06 : 0x1E);
+    EXPECT_EQ(h.Con().CursorEnd(), rows == 43 ? 0x07 : 0x1F);
+  }
+}
+
+TEST(ProgramEnd, BreakCheckIsOffSoCtrlCIsJustAnUnassignedKey) {
+  ProgramHarness h(50);
+  int passes = 0;
+  h.AtIdle([&] { h.backend.Key(3); });
+  h.AtIdle([&] { ++passes; h.backend.Key('q'); });
+  EXPECT_EQ(h.Run(), 0);
+  EXPECT_EQ(passes, 1);
+  EXPECT_FALSE(h.Con().BreakCheck);
+}
+
+TEST(ProgramEnd, StartUpSetsTheMouseRangeToTheWholeScreen) {
+  for (int rows : {43, 50}) {
+    ProgramHarness h(rows);
+    uint16_t x = 1, y = 1;
+    h.AtIdle([&] { h.backend.MouseMove(200, 200); });
+    h.AtIdle([&] {
+      x = h.program.mouse.MouseX();
+      y = h.program.mouse.MouseY();
+      h.backend.MouseMove(1, 1);
+    });
+    h.AtIdle([&] {
+      EXPECT_EQ(h.program.mouse.MouseX(), 0);
+      EXPECT_EQ(h.program.mouse.MouseY(), 0);
+      EXPECT_EQ(h.program.mouse.Pointer().cursorMask, 0x3F00);
+      EXPECT_EQ(h.program.mouse.Pointer().screenMask, 0xFFFF);
+      h.backend.Key('q');
+    });
+    EXPECT_EQ(h.Run(), 0);
+    EXPECT_EQ(x, 632);
+    EXPECT_EQ(y, 8 * (rows - 1));
+  }
+}
+
+TEST(ProgramEnd, DisplayRefusedEndsAtOnceWithZero) {
+  ProgramHarness h(0);  // the back end cannot give 43 or 50 rows (the user quit the notice)
+  int waits = 0;
+  h.AtIdle([&] { ++waits; });
+  EXPECT_EQ(h.Run(), 0);
+  EXPECT_EQ(waits, 0);
+  EXPECT_EQ(h.Con().CurrentMode(), kStartupTextMode);
+}
+
+TEST(StartUp, FoundCountAfterTheFirstScanAndAfterR) {
+  ProgramHarness h(43);
+  std::vector<std::pair<uint64_t, std::string>> shown;  // status row at each step of a wait
+  h.backend.onTimedWait = [&] { shown.emplace_back(h.backend.NowMs(), h.Text(42, 2, 79)); };
+  uint64_t firstIdle = 0;
+  h.AtIdle([&] {
+    firstIdle = h.backend.NowMs();
+    EXPECT_EQ(h.Text(42, 2, 79), kEmptyFrame);
+    EXPECT_FALSE(h.program.pc.AnnounceImages);
+    shown.clear();
+    h.backend.Key('R');
+  });
+  h.AtIdle([&] { h.backend.Key('q'); });
+  EXPECT_EQ(h.Run(), 0);
+  // Start-up: the count of an empty directory stood for the whole three seconds.
+  EXPECT_EQ(firstIdle, 3000u);
+  // After R it is shown again, although it did not change.
+  ASSERT_FALSE(shown.empty());
+  std::string expected = kEmptyFrame;
+  expected.replace(27 - 2, 26, "ATARI IMAGE FILES FOUND: 0");
+  EXPECT_EQ(shown.front().second, expected);
+  EXPECT_EQ(shown.size(), 30u);
+}
+
+// Redraw or not: a marker over a button cell survives an input that changes nothing and is
+// painted over by the main loop's DrawButtons after one that does.
+TEST(Redraw, UnmatchedInputLeavesTheScreenAndAnExtendedKeyRedraws) {
+  struct Case {
+    const char* name;
+    void (*input)(HeadlessBackend&);
+    bool redraws;
+  };
+  const Case cases[] = {
+      {"unassigned letter", [](HeadlessBackend& b) { b.Key('z'); }, false},
+      {"Ctrl+C", [](HeadlessBackend& b) { b.Key(3); }, false},
+      {"click on empty screen", [](HeadlessBackend& b) { b.Click(40, 45, kLeftButton); }, false},
+      {"click on a button frame", [](HeadlessBackend& b) { b.Click(38, 6, kLeftButton); }, false},
+      {"S on the image side", [](HeadlessBackend& b) { b.Key('s'); }, false},
+      {"F1", [](HeadlessBackend& b) { b.ExtendedKey(59); }, true},
+      {"Insert", [](HeadlessBackend& b) { b.ExtendedKey(82); }, true},
+      {"R", [](HeadlessBackend& b) { b.Key('r'); }, true},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    ProgramHarness h(50);
+    uint8_t after = 0;
+    int presentsBefore = 0, presentsAfter = 0;
+    h.AtIdle([&] {
+      if (std::string(tc.name) == "S on the image side") h.program.shell.ActiveSide = kImageSide;
+      h.Put(kMarkColumn, kMarkRow, 'Z');
+      presentsBefore = h.backend.Presents();
+      tc.input(h.backend);
+    });
+    h.AtIdle([&] {
+      after = h.At(kMarkColumn, kMarkRow).ch;
+      presentsAfter = h.backend.Presents();
+      h.backend.Key('q');
+    });
+    EXPECT_EQ(h.Run(), 0);
+    EXPECT_EQ(after, tc.redraws ? 'Q' : 'Z');
+    if (!tc.redraws) {
+      EXPECT_LE(presentsAfter - presentsBefore, 1);  // at most the pointer's move
+    }
+  }
+}
+
+TEST(Redraw, AnnouncementShowsTheFoundCountOnceAndAKeyEndsIt) {
+  ProgramHarness h(50);
+  std::string message, afterKey;
+  uint8_t messageColour = 0;
+  bool pointerShown = false;
+  uint64_t start = 0, ended = 0;
+  bool announced = false;
+  h.backend.onTimedWait = [&] {
+    if (!announced || !message.empty()) return;  // the start-up's own count comes first
+    message = h.Text(49, 2, 79);
+    messageColour = h.At(27, 49).attr;
+    pointerShown = h.program.mouse.Shown();
+  };
+  h.AtIdle([&] {
+    h.program.pc.AnnounceImages = true;
+    h.program.pc.ImagesFound = 7;
+    announced = true;
+    start = h.backend.NowMs();
+    h.backend.ExtendedKey(59);   // a redraw: the main loop announces
+    h.backend.Key('z', 1000);    // ends the wait, then runs as a command (one that does nothing)
+  });
+  h.AtIdle([&] {
+    ended = h.backend.NowMs();
+    afterKey = h.Text(49, 2, 79);
+    EXPECT_FALSE(h.program.pc.AnnounceImages);
+    h.backend.ExtendedKey(59);   // another redraw: no second announcement, no wait
+  });
+  h.AtIdle([&] {
+    EXPECT_EQ(h.backend.NowMs(), ended);
+    h.backend.Key('q');
+  });
+  EXPECT_EQ(h.Run(), 0);
+  std::string expected = kEmptyFrame;
+  expected.replace(27 - 2, 26, "ATARI IMAGE FILES FOUND: 7");
+  EXPECT_EQ(message, expected);
+  EXPECT_EQ(messageColour, 0x4E);
+  EXPECT_TRUE(pointerShown);
+  EXPECT_EQ(ended - start, 1000u);
+  EXPECT_EQ(afterKey, kEmptyFrame);
+}
+
+// Clicks: which button counts, and the click record.
+struct ClickCase {
+  const char* name;
+  void (*script)(HeadlessBackend&);
+  bool left;
+  PendingCommand command;
+};
+
+TEST(Clicks, TheLastPollWithAButtonDownDecides) {
+  const ClickCase cases[] = {
+      {"left", [](HeadlessBackend& b) { b.Click(34, 6, kLeftButton); }, true, kPendingMoveCursorUp},
+      {"right", [](HeadlessBackend& b) { b.Click(34, 6, kRightButton); }, false, kPendingMoveToFirst},
+      {"middle counts as right", [](HeadlessBackend& b) { b.Click(34, 6, kMiddleButton); }, false, kPendingMoveToFirst},
+      {"left released first, then right",
+       [](HeadlessBackend& b) {
+         b.MousePress(34, 6, kLeftButton);
+         b.MousePress(34, 6, kRightButton, 40);
+         b.MouseRelease(34, 6, kLeftButton, 40);
+         b.MouseRelease(34, 6, kRightButton, 40);
+       },
+       false, kPendingMoveToFirst},
+      {"right released first, then left",
+       [](HeadlessBackend& b) {
+         b.MousePress(34, 6, kLeftButton);
+         b.MousePress(34, 6, kRightButton, 40);
+         b.MouseRelease(34, 6, kRightButton, 40);
+         b.MouseRelease(34, 6, kLeftButton, 40);
+       },
+       true, kPendingMoveCursorUp},
+      {"press and release in one report batch",
+       [](HeadlessBackend& b) {
+         b.MousePress(34, 6, kLeftButton);
+         b.MouseRelease(34, 6, kLeftButton, 0);
+       },
+       true, kPendingMoveCursorUp},
+      {"released elsewhere: the release position counts",
+       [](HeadlessBackend& b) {
+         b.MousePress(10, 20, kLeftButton);
+         b.MouseMove(20, 20, 30);
+         b.MouseRelease(34, 32, kLeftButton, 30);
+       },
+       true, kPendingMoveCursorDown},
+  };
+  for (const ClickCase& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    ProgramHarness h(50);
+    ShellState seen;
+    h.AtIdle([&] { tc.script(h.backend); });
+    h.AtIdle([&] { seen = h.program.shell; h.backend.Key('q'); });
+    EXPECT_EQ(h.Run(), 0);
+    EXPECT_EQ(seen.LastPendingCommand, tc.command);
+    EXPECT_EQ(seen.PendingCommandCount, 1);
+    const uint16_t y = tc.command == kPendingMoveCursorDown ? 248 : 40;
+    if (tc.left) {
+      EXPECT_EQ(seen.LeftClickX, 264);
+      EXPECT_EQ(seen.LeftClickY, y);
+      EXPECT_EQ(seen.RightClickX, 0);
+      EXPECT_EQ(seen.RightClickY, 0);
+    } else {
+      EXPECT_EQ(seen.RightClickX, 264);
+      EXPECT_EQ(seen.RightClickY, y);
+      EXPECT_EQ(seen.LeftClickX, 0);
+      EXPECT_EQ(seen.LeftClickY, 0);
+    }
+  }
+}
+
+TEST(Clicks, AClickAndAKeyOfOneWaitAreBothDispatchedClickFirst) {
+  ProgramHarness h(50);
+  ShellState seen;
+  h.AtIdle([&] {
+    h.backend.MousePress(34, 6, kLeftButton);
+    h.backend.MouseRelease(34, 6, kLeftButton, 50);
+    h.backend.Key('a', 0);  // arrives with the release
+  });
+  h.AtIdle([&] { seen = h.program.shell; h.backend.Key('q'); });
+  EXPECT_EQ(h.Run(), 0);
+  EXPECT_EQ(seen.PendingCommandCount, 2);
+  EXPECT_EQ(seen.LastPendingCommand, kPendingSelectAll);
+}
+
+TEST(Clicks, AButtonHeldWhenAKeyArrivesCompletesItsClickLater) {
+  ProgramHarness h(50);
+  ShellState afterKey, afterRelease;
+  h.AtIdle([&] {
+    h.backend.MousePress(34, 6, kRightButton);
+    h.backend.Key('a', 20);
+  });
+  h.AtIdle([&] {
+    afterKey = h.program.shell;
+    h.backend.MouseRelease(34, 6, kRightButton, 30);
+  });
+  h.AtIdle([&] { afterRelease = h.program.shell; h.backend.Key('q'); });
+  EXPECT_EQ(h.Run(), 0);
+  EXPECT_EQ(afterKey.LastPendingCommand, kPendingSelectAll);
+  EXPECT_EQ(afterKey.PendingCommandCount, 1);
+  EXPECT_EQ(afterRelease.LastPendingCommand, kPendingMoveToFirst);
+  EXPECT_EQ(afterRelease.PendingCommandCount, 2);
+}
+
+TEST(Clicks, AClickEndsTheFoundCountWaitAndRunsOnRelease) {
+  ProgramHarness h(50);
+  uint64_t start = 0;
+  int idle = 0;
+  h.AtIdle([&] {
+    h.program.pc.AnnounceImages = true;
+    start = h.backend.NowMs();
+    h.backend.ExtendedKey(59);
+    h.backend.MousePress(42, 39, kLeftButton, 650);   // QUIT, pressed during the wait
+    h.backend.MouseRelease(42, 39, kLeftButton, 500);
+  });
+  h.AtIdle([&] { ++idle; });
+  EXPECT_EQ(h.Run(), 0);
+  EXPECT_EQ(idle, 0);  // the release ended the program: it never waited again
+  EXPECT_EQ(h.backend.NowMs() - start, 1150u);
+}
+
+}  // namespace
+}  // namespace orbis
