@@ -1,0 +1,485 @@
+#include "platform/terminal_backend.h"
+
+#include <curses.h>
+#include <term.h>
+
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <string_view>
+#include <vector>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "platform/cp437.h"
+#include "platform/exit_chain.h"
+#include "platform/terminal_colours.h"
+
+namespace orbis {
+namespace {
+
+constexpr int kNeededColumns = 80;
+constexpr int kSmallRows = 43;
+constexpr int kLargeRows = 50;
+constexpr char kMouseOn[] = "\033[?1003h\033[?1006h";
+constexpr char kMouseOff[] = "\033[?1003l\033[?1006l\033[?1000l\033[?1002l";
+
+// --- State the signal handlers share; only async-signal-safe use inside them. ---
+int signalPipe[2] = {-1, -1};
+volatile sig_atomic_t endingSignal = 0;
+volatile sig_atomic_t restoreArmed = 0;
+char restoreBytes[512];
+size_t restoreLength = 0;
+struct termios restoreModes;
+
+constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+struct sigaction previousWinch;
+struct sigaction previousEnding[4];
+struct sigaction previousCrash[5];
+
+void WriteAll(const char* data, size_t length) {
+  while (length > 0) {
+    ssize_t n = write(STDOUT_FILENO, data, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    data += n;
+    length -= static_cast<size_t>(n);
+  }
+}
+
+// Gives the terminal back from inside a signal handler.
+void EmergencyRestore() {
+  if (!restoreArmed) return;
+  restoreArmed = 0;
+  WriteAll(restoreBytes, restoreLength);
+  tcsetattr(STDIN_FILENO, TCSANOW, &restoreModes);
+}
+
+void NotePipe(int sig) {
+  int saved = errno;
+  char byte = static_cast<char>(sig);
+  if (signalPipe[1] >= 0) (void)!write(signalPipe[1], &byte, 1);
+  errno = saved;
+}
+
+void OnWinch(int sig) { NotePipe(sig); }
+
+void OnEndingSignal(int sig) {
+  if (endingSignal != 0) {  // the program did not get round to ending: end now
+    EmergencyRestore();
+    _exit(128 + sig);
+  }
+  endingSignal = sig;
+  NotePipe(sig);
+}
+
+void OnCrashSignal(int sig) {
+  EmergencyRestore();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void OpenSignalPipe() {
+  if (signalPipe[0] >= 0) return;
+  if (pipe(signalPipe) != 0) {
+    signalPipe[0] = signalPipe[1] = -1;
+    return;
+  }
+  for (int fd : signalPipe) {
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    fcntl(fd, F_SETFD, FD_CLOEXEC);
+  }
+}
+
+void Catch(int sig, void (*handler)(int), int flags, struct sigaction* previous) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  sigaction(sig, &action, previous);
+}
+
+void InstallSignalHandlers() {
+  OpenSignalPipe();
+  endingSignal = 0;
+  Catch(SIGWINCH, OnWinch, SA_RESTART, &previousWinch);
+  for (int i = 0; i < 4; ++i) Catch(kEndingSignals[i], OnEndingSignal, SA_RESTART, &previousEnding[i]);
+  for (int i = 0; i < 5; ++i) Catch(kCrashSignals[i], OnCrashSignal, SA_RESETHAND | SA_NODEFER, &previousCrash[i]);
+}
+
+void RemoveSignalHandlers() {
+  sigaction(SIGWINCH, &previousWinch, nullptr);
+  for (int i = 0; i < 4; ++i) sigaction(kEndingSignals[i], &previousEnding[i], nullptr);
+  for (int i = 0; i < 5; ++i) sigaction(kCrashSignals[i], &previousCrash[i], nullptr);
+}
+
+// A terminfo string without its padding ($<5> and the like), or empty.
+std::string TerminalString(const char* name) {
+  const char* s = tigetstr(const_cast<char*>(name));
+  if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
+  std::string out;
+  for (const char* p = s; *p; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* close = std::strchr(p, '>');
+      if (close) { p = close; continue; }
+    }
+    out += *p;
+  }
+  return out;
+}
+
+void ArmRestore(const struct termios& modes) {
+  std::string bytes = kMouseOff;
+  for (const char* cap : {"sgr0", "rmkx", "cnorm", "rmcup"}) bytes += TerminalString(cap);
+  restoreLength = bytes.size() < sizeof restoreBytes ? bytes.size() : sizeof restoreBytes;
+  std::memcpy(restoreBytes, bytes.data(), restoreLength);
+  restoreModes = modes;
+  restoreArmed = 1;
+}
+
+bool TerminalNameHasMouse(const char* term) {
+  if (term == nullptr) return false;
+  std::string_view t(term);
+  for (std::string_view family : {"xterm", "tmux", "screen", "rxvt", "alacritty", "kitty", "foot",
+                                  "wezterm", "vte", "gnome", "konsole", "iterm", "putty", "mintty", "st-"}) {
+    if (t.substr(0, family.size()) == family) return true;
+  }
+  return false;
+}
+
+bool IsQuitKey(const InputEvent& e) {
+  return e.kind == InputEvent::Kind::Key && (e.key[0] == 'q' || e.key[0] == 'Q' || e.key[0] == 3);
+}
+
+}  // namespace
+
+TerminalBackend::TerminalBackend() {
+  mouseAvailable_ = TerminalNameHasMouse(std::getenv("TERM"));
+  if (!mouseAvailable_ && isatty(STDOUT_FILENO)) {
+    // The terminal description may still name a mouse key string.
+    int error = 0;
+    if (setupterm(nullptr, STDOUT_FILENO, &error) == OK) {
+      mouseAvailable_ = !TerminalString("kmous").empty();
+      del_curterm(cur_term);
+    }
+  }
+}
+
+TerminalBackend::~TerminalBackend() { Close(); }
+
+void TerminalBackend::CloseHook(void* backend) { static_cast<TerminalBackend*>(backend)->Close(); }
+
+uint64_t TerminalBackend::NowMs() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec / 1000000);
+}
+
+bool TerminalBackend::StartCurses() {
+  SCREEN* screen = newterm(nullptr, stdout, stdin);
+  if (screen == nullptr) {
+    const char* term = std::getenv("TERM");
+    std::fprintf(stderr, "orbisdisk: the terminal type %s is not known\n", term ? term : "(none)");
+    return false;
+  }
+  screenHandle_ = screen;
+  set_term(screen);
+  raw();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, TRUE);
+  set_escdelay(kEscapeDelayMs);
+  const char* codeset = nl_langinfo(CODESET);
+  unicode_ = codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+  colours_ = 0;
+  colourPairs_ = 0;
+  if (has_colors() && start_color() == OK) {
+    colourPairs_ = COLOR_PAIRS;
+    if (COLORS >= 16 && COLOR_PAIRS > 8 * 16) colours_ = 16;
+    else if (COLORS >= 8) colours_ = 8;
+    int foregrounds = colours_ >= 16 ? 16 : 8;
+    for (int bg = 0; colours_ > 0 && bg < 8; ++bg) {
+      for (int fg = 0; fg < foregrounds; ++fg) {
+        int pair = 1 + bg * foregrounds + fg;
+        if (pair < colourPairs_) init_extended_pair(pair, fg, bg);
+      }
+    }
+  }
+  LoadKeySequences();
+  return true;
+}
+
+void TerminalBackend::LoadKeySequences() {
+  struct Named {
+    const char* cap;
+    InputEvent key;
+  };
+  const Named keys[] = {
+      {"kcuu1", InputEvent::Extended(72)}, {"kcud1", InputEvent::Extended(80)},
+      {"kcub1", InputEvent::Extended(75)}, {"kcuf1", InputEvent::Extended(77)},
+      {"khome", InputEvent::Extended(71)}, {"kend", InputEvent::Extended(79)},
+      {"kpp", InputEvent::Extended(73)},   {"knp", InputEvent::Extended(81)},
+      {"kich1", InputEvent::Extended(82)}, {"kdch1", InputEvent::Extended(83)},
+      {"kf1", InputEvent::Extended(59)},   {"kf2", InputEvent::Extended(60)},
+      {"kf3", InputEvent::Extended(61)},   {"kf4", InputEvent::Extended(62)},
+      {"kf5", InputEvent::Extended(63)},   {"kf6", InputEvent::Extended(64)},
+      {"kf7", InputEvent::Extended(65)},   {"kf8", InputEvent::Extended(66)},
+      {"kf9", InputEvent::Extended(67)},   {"kf10", InputEvent::Extended(68)},
+      {"kf11", InputEvent::Extended(133)}, {"kf12", InputEvent::Extended(134)},
+      {"kent", InputEvent::Char(13)},
+  };
+  for (const Named& k : keys) {
+    std::string bytes = TerminalString(k.cap);
+    if (!bytes.empty()) decoder_.AddKeySequence(bytes, k.key);
+  }
+}
+
+void TerminalBackend::TakeTerminalSize() {
+  struct winsize ws {};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0 &&
+      (ws.ws_row != LINES || ws.ws_col != COLS))
+    resizeterm(ws.ws_row, ws.ws_col);
+  termRows_ = LINES;
+  termColumns_ = COLS;
+}
+
+bool TerminalBackend::LargeEnough() const {
+  return termColumns_ >= kNeededColumns && termRows_ >= (rows_ > 0 ? rows_ : kSmallRows);
+}
+
+void TerminalBackend::ShowSizeNotice() {
+  char needed[96], found[64];
+  std::snprintf(needed, sizeof needed, "orbisdisk needs a terminal of at least %d x %d characters;",
+                kNeededColumns, rows_ > 0 ? rows_ : kSmallRows);
+  std::snprintf(found, sizeof found, "this one is %d x %d.", termColumns_, termRows_);
+  const std::string phrases[] = {needed, found, "Enlarge it, or press Q to quit."};
+  // Whole phrases to a line as far as they fit, so that no size is split.
+  std::vector<std::string> noticeLines;
+  for (const std::string& p : phrases) {
+    if (!noticeLines.empty() && static_cast<int>(noticeLines.back().size() + 1 + p.size()) <= termColumns_) noticeLines.back() += " " + p;
+    else noticeLines.push_back(p);
+  }
+  erase();
+  attrset(A_NORMAL);
+  int row = termRows_ > static_cast<int>(noticeLines.size()) ? (termRows_ - static_cast<int>(noticeLines.size())) / 2 : 0;
+  for (const std::string& line : noticeLines) {
+    int left = termColumns_ > static_cast<int>(line.size()) ? (termColumns_ - static_cast<int>(line.size())) / 2 : 0;
+    mvaddstr(row, left, line.c_str());
+    row += (static_cast<int>(line.size()) + termColumns_ - 1) / (termColumns_ > 0 ? termColumns_ : 1);
+  }
+  curs_set(0);
+  refresh();
+  shownValid_ = false;
+}
+
+int TerminalBackend::Open() {
+  if (open_) return rows_;
+  if (tcgetattr(STDIN_FILENO, &savedModes_) == 0) haveSavedModes_ = true;
+  InstallSignalHandlers();
+  if (!StartCurses()) {
+    RemoveSignalHandlers();
+    return 0;
+  }
+  open_ = true;
+  RegisterExitProcedure(&TerminalBackend::CloseHook, this);
+  if (haveSavedModes_) ArmRestore(savedModes_);
+  rows_ = 0;
+  tooSmall_ = false;
+  shownValid_ = false;
+  havePresented_ = false;
+  erase();
+  refresh();
+  if (mouseAvailable_) WriteAll(kMouseOn, sizeof kMouseOn - 1);
+  TakeTerminalSize();
+  decoder_.SetArea(kNeededColumns, kSmallRows);
+  while (!LargeEnough()) {
+    ShowSizeNotice();
+    std::vector<InputEvent> events;
+    if (!WaitAndRead(-1, events)) EndOnHangUp();
+    if (decoder_.Pending()) {
+      if (!WaitAndRead(kEscapeDelayMs, events)) EndOnHangUp();
+      decoder_.Flush(events);
+    }
+    for (const InputEvent& e : events) {
+      if (IsQuitKey(e)) {
+        Close();
+        return 0;
+      }
+    }
+    HandleSignals();
+  }
+  rows_ = termRows_ >= kLargeRows ? kLargeRows : kSmallRows;
+  decoder_.SetArea(kNeededColumns, rows_);
+  clear();
+  refresh();
+  return rows_;
+}
+
+void TerminalBackend::Close() {
+  if (!open_) return;
+  open_ = false;
+  UnregisterExitProcedure(&TerminalBackend::CloseHook, this);
+  WriteAll(kMouseOff, sizeof kMouseOff - 1);
+  std::string keypadOff = TerminalString("rmkx");
+  WriteAll(keypadOff.data(), keypadOff.size());
+  attrset(A_NORMAL);
+  curs_set(1);
+  endwin();
+  delscreen(static_cast<SCREEN*>(screenHandle_));
+  screenHandle_ = nullptr;
+  if (haveSavedModes_) tcsetattr(STDIN_FILENO, TCSANOW, &savedModes_);
+  restoreArmed = 0;
+  RemoveSignalHandlers();
+}
+
+void TerminalBackend::Beep() {
+  if (open_) beep();
+}
+
+void TerminalBackend::Repaint() {
+  tooSmall_ = !LargeEnough();
+  clear();  // the next refresh rewrites every cell of the terminal
+  if (tooSmall_) {
+    ShowSizeNotice();
+    return;
+  }
+  shownValid_ = false;
+  if (havePresented_) DrawScreen(true);
+  else refresh();
+}
+
+void TerminalBackend::DrawScreen(bool all) {
+  const int pairLimit = colourPairs_;
+  const int foregrounds = colours_ >= 16 ? 16 : 8;
+  for (int r = 0; r < rows_; ++r) {
+    for (int c = 0; c < kScreenColumns; ++c) {
+      Cell cell = last_.At(c, r);
+      if (lastPointer_.visible && lastPointer_.column0 == c && lastPointer_.row0 == r)
+        cell = PointerOverlay(cell, lastPointer_.screenMask, lastPointer_.cursorMask);
+      if (!all && shownValid_ && shown_[r][c] == cell) continue;
+      shown_[r][c] = cell;
+      TerminalStyle style = StyleOfAttribute(cell.attr, colours_);
+      attr_t attrs = A_NORMAL;
+      if (style.bold) attrs |= A_BOLD;
+      if (style.blink) attrs |= A_BLINK;
+      if (style.reverse) attrs |= A_REVERSE;
+      int pair = ColourPairOf(style, colours_);
+      if (pair > 0 && pair >= pairLimit) pair = 1 + style.background * foregrounds;  // black on that background
+      if (pair >= pairLimit) pair = 0;
+      wchar_t glyph[2] = {0, 0};
+      if (unicode_) {
+        glyph[0] = static_cast<wchar_t>(Cp437ToUnicode(cell.ch));
+      } else {
+        Cp437Fallback fallback = Cp437ToFallback(cell.ch);
+        glyph[0] = static_cast<unsigned char>(fallback.lineDrawing ? fallback.lineDrawing : fallback.ascii);
+        if (fallback.lineDrawing) attrs |= A_ALTCHARSET;
+      }
+      cchar_t cch;
+      if (setcchar(&cch, glyph, attrs, static_cast<short>(pair), nullptr) != OK) {
+        glyph[0] = static_cast<unsigned char>(Cp437ToFallback(cell.ch).ascii);
+        setcchar(&cch, glyph, attrs & ~A_ALTCHARSET, static_cast<short>(pair), nullptr);
+      }
+      mvadd_wch(r, c, &cch);
+    }
+  }
+  shownValid_ = true;
+  if (lastCursor_.visible && lastCursor_.row0 >= 0 && lastCursor_.row0 < rows_ && lastCursor_.column0 >= 0 &&
+      lastCursor_.column0 < kScreenColumns) {
+    leaveok(stdscr, FALSE);
+    move(lastCursor_.row0, lastCursor_.column0);
+    curs_set(1);
+  } else {
+    leaveok(stdscr, TRUE);
+    curs_set(0);
+  }
+  refresh();
+}
+
+void TerminalBackend::Present(const TextScreen& screen, const CursorView& cursor, const PointerView& pointer) {
+  last_ = screen;
+  lastCursor_ = cursor;
+  lastPointer_ = pointer;
+  havePresented_ = true;
+  if (!open_) return;
+  HandleSignals();
+  if (!tooSmall_) DrawScreen(false);
+}
+
+void TerminalBackend::HandleSignals() {
+  bool resized = false;
+  char bytes[64];
+  ssize_t n;
+  while (signalPipe[0] >= 0 && (n = read(signalPipe[0], bytes, sizeof bytes)) > 0) {
+    for (ssize_t i = 0; i < n; ++i)
+      if (bytes[i] == SIGWINCH) resized = true;
+  }
+  if (endingSignal != 0) ExitProgram(128 + endingSignal);
+  if (resized && open_) {
+    TakeTerminalSize();
+    Repaint();
+  }
+}
+
+void TerminalBackend::EndOnHangUp() { ExitProgram(128 + SIGHUP); }
+
+bool TerminalBackend::WaitAndRead(int timeoutMs, std::vector<InputEvent>& out) {
+  struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signalPipe[0], POLLIN, 0}};
+  int ready = poll(fds, signalPipe[0] >= 0 ? 2 : 1, timeoutMs);
+  if (ready <= 0) return true;  // time is up, or a signal came (its byte is in the pipe)
+  if (fds[0].revents & POLLIN) {
+    char bytes[512];
+    ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
+    if (n == 0) return false;
+    if (n < 0) return errno == EINTR || errno == EAGAIN;
+    decoder_.Feed(std::string_view(bytes, static_cast<size_t>(n)), out);
+    if (decoder_.Pending()) pendingSinceMs_ = NowMs();
+  } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+    return false;
+  }
+  return true;
+}
+
+bool TerminalBackend::ReadInput(int timeoutMs, std::vector<InputEvent>& out) {
+  const uint64_t start = NowMs();
+  std::vector<InputEvent> events;
+  bool looked = false;
+  for (;;) {
+    HandleSignals();
+    uint64_t now = NowMs();
+    if (decoder_.Pending() && now >= pendingSinceMs_ + kEscapeDelayMs) decoder_.Flush(events);
+    if (!events.empty()) {
+      if (!tooSmall_) {
+        out.insert(out.end(), events.begin(), events.end());
+        return true;
+      }
+      // While the notice stands the program cannot be seen: only Q (quit) counts.
+      for (const InputEvent& e : events)
+        if (IsQuitKey(e)) ExitProgram(0);
+      events.clear();
+    }
+    int wait = -1;
+    if (timeoutMs >= 0) {
+      uint64_t end = start + static_cast<uint64_t>(timeoutMs);
+      if (looked && now >= end) return true;
+      wait = now >= end ? 0 : static_cast<int>(end - now);
+    }
+    if (decoder_.Pending()) {
+      uint64_t due = pendingSinceMs_ + kEscapeDelayMs;
+      int escape = due > now ? static_cast<int>(due - now) : 0;
+      wait = wait < 0 || escape < wait ? escape : wait;
+    }
+    looked = true;
+    if (!WaitAndRead(wait, events)) EndOnHangUp();
+  }
+}
+
+}  // namespace orbis

@@ -1,0 +1,92 @@
+// The real program's console: the text screen on a POSIX terminal through ncursesw, keys and mouse
+// reports read from the terminal directly.
+//
+// Open takes the terminal over (alternate screen, raw input without echo, keypad keys, xterm
+// mouse tracking with SGR coordinates including motion) and decides the rows: 50 when the
+// terminal has at least 50, else 43 when it has at least 43; 80 columns are needed. A terminal too
+// small shows a notice with the size needed and the size found until it is enlarged (Q quits).
+// The program draws in the top-left 80 x rows cells. A resize repaints everything from the last
+// presented screen, or shows the notice while the terminal is too small for the chosen rows.
+//
+// Close gives the terminal back as it was: main screen, cursor visible, mouse reporting off, the
+// input modes of the start. It is registered on the exit chain at Open, so every end of the
+// program runs it. SIGTERM, SIGHUP, SIGQUIT and SIGINT end the program through the exit chain at
+// the next look at the input (a second one at once); a hang-up of the terminal ends it too; a
+// crash signal restores the terminal as far as a signal handler can and then takes its course.
+//
+// Waiting costs no CPU: ReadInput sleeps in poll() on the terminal and the signal pipe.
+#pragma once
+
+#include <termios.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/console_backend.h"
+#include "platform/terminal_keys.h"
+#include "platform/text_screen.h"
+
+namespace orbis {
+
+// The cell shown under the mouse pointer: (cell AND screenMask) XOR cursorMask, with the
+// character in the low byte and the attribute in the high byte.
+inline Cell PointerOverlay(Cell cell, uint16_t screenMask, uint16_t cursorMask) {
+  uint16_t word = static_cast<uint16_t>(cell.ch | (cell.attr << 8));
+  word = static_cast<uint16_t>((word & screenMask) ^ cursorMask);
+  return Cell{static_cast<uint8_t>(word & 0xFF), static_cast<uint8_t>(word >> 8)};
+}
+
+class TerminalBackend : public ConsoleBackend {
+ public:
+  TerminalBackend();
+  ~TerminalBackend() override;
+  TerminalBackend(const TerminalBackend&) = delete;
+  TerminalBackend& operator=(const TerminalBackend&) = delete;
+
+  int Open() override;
+  void Close() override;
+  bool IsOpen() const override { return open_; }
+  void Present(const TextScreen& screen, const CursorView& cursor, const PointerView& pointer) override;
+  void Beep() override;
+  bool ReadInput(int timeoutMs, std::vector<InputEvent>& out) override;
+  uint64_t NowMs() override;
+  bool MouseAvailable() const override { return mouseAvailable_; }
+
+ private:
+  static void CloseHook(void* backend);
+  bool StartCurses();
+  void LoadKeySequences();
+  void TakeTerminalSize();
+  bool LargeEnough() const;
+  void ShowSizeNotice();
+  void Repaint();
+  void DrawScreen(bool all);
+  // Waits up to timeoutMs for terminal bytes or a signal, feeding the decoder; false on hang-up.
+  bool WaitAndRead(int timeoutMs, std::vector<InputEvent>& out);
+  void HandleSignals();
+  [[noreturn]] void EndOnHangUp();
+
+  bool open_ = false;
+  bool mouseAvailable_ = false;
+  bool unicode_ = false;
+  bool tooSmall_ = false;
+  int rows_ = 0;                // the program's rows, decided at Open
+  int termRows_ = 0, termColumns_ = 0;
+  int colours_ = 0;
+  int colourPairs_ = 0;
+  void* screenHandle_ = nullptr;  // the curses SCREEN
+  struct termios savedModes_ {};
+  bool haveSavedModes_ = false;
+  TerminalKeyDecoder decoder_;
+  uint64_t pendingSinceMs_ = 0;   // when an incomplete key sequence began waiting
+  // What was last presented, to repaint after a resize, and what the terminal shows now.
+  TextScreen last_;
+  CursorView lastCursor_;
+  PointerView lastPointer_;
+  bool havePresented_ = false;
+  Cell shown_[kMaxScreenRows][kScreenColumns];
+  bool shownValid_ = false;
+};
+
+}  // namespace orbis

@@ -1,0 +1,60 @@
+// The terminal's input bytes as the keyboard BIOS and the mouse driver would report them.
+// Keys become one character or 0 + a PC scan code: the cursor block (Up 72, Down 80, Left 75,
+// Right 77, Home 71, End 79, Page Up 73, Page Down 81, Insert 82, Delete 83) and F1-F12 (59-68,
+// 133, 134), in the xterm, VT220, linux-console and keypad-application forms and in the forms the
+// terminal description names. Enter (CR, LF, keypad Enter) is 13, Backspace (DEL, ^H) 8, Tab 9,
+// Ctrl+letter 1-26; UTF-8 characters become their code page 437 byte or are dropped. SGR mouse
+// reports (ESC [ < b ; x ; y M/m) become press, release, move and wheel events on the cell,
+// clamped to the program's screen. Unknown sequences are dropped whole.
+//
+// Bytes may arrive in any pieces: an incomplete sequence waits for more. When nothing more comes
+// within the escape delay the caller flushes: a lone Escape is the key 27, and ESC followed by
+// one ordinary byte is Escape and then that key.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/input_event.h"
+
+namespace orbis {
+
+constexpr int kEscapeDelayMs = 25;
+
+class TerminalKeyDecoder {
+ public:
+  // The screen mouse reports are clamped to (1-based, inclusive).
+  void SetArea(int columns, int rows) { columns_ = columns; rows_ = rows; }
+  // A key string of the terminal description and the key it stands for; it wins over the built-in
+  // meaning of the same sequence.
+  void AddKeySequence(std::string_view bytes, const InputEvent& key);
+
+  void Feed(std::string_view bytes, std::vector<InputEvent>& out);
+  // No more bytes came within the escape delay: resolves whatever is pending.
+  void Flush(std::vector<InputEvent>& out);
+  bool Pending() const { return !pending_.empty(); }
+
+ private:
+  // Decodes the item at the start of `b`; returns the bytes used, or 0 when it is incomplete
+  // (only when not `final`).
+  size_t DecodeOne(std::string_view b, bool final, std::vector<InputEvent>& out) const;
+  size_t DecodeEscape(std::string_view b, bool final, std::vector<InputEvent>& out) const;
+  size_t DecodeUtf8(std::string_view b, bool final, std::vector<InputEvent>& out) const;
+  void DecodeControlSequence(std::string_view seq, std::vector<InputEvent>& out) const;
+  void DecodeMouse(std::string_view params, bool release, std::vector<InputEvent>& out) const;
+  bool FindKeySequence(std::string_view seq, std::vector<InputEvent>& out) const;
+  void Run(bool final, std::vector<InputEvent>& out);
+
+  struct KeySequence {
+    std::string bytes;
+    InputEvent key;
+  };
+  std::vector<KeySequence> sequences_;
+  std::string pending_;
+  int columns_ = 80, rows_ = 50;
+};
+
+}  // namespace orbis
