@@ -13,6 +13,8 @@
 
 #include "image/catalogue_reader.h"
 #include "platform/headless_backend.h"
+#include "scratch_directory.h"
+#include "unprivileged.h"
 
 namespace orbis {
 namespace {
@@ -21,23 +23,10 @@ namespace fs = std::filesystem;
 
 class DirectoryScanTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    saved_ = ::open(".", O_RDONLY | O_DIRECTORY);
-    std::string t = (fs::temp_directory_path() / "dos_scan_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(t.data()), nullptr);
-    dir_ = t;
-    ASSERT_EQ(::chdir(dir_.c_str()), 0);
-    MakeProgram(Heap::kDefaultSize);
-  }
+  void SetUp() override { MakeProgram(Heap::kDefaultSize); }
   void TearDown() override {
     program_.reset();
     platform_.reset();
-    ASSERT_EQ(::fchdir(saved_), 0);
-    ::close(saved_);
-    std::error_code ec;
-    for (auto& e : fs::recursive_directory_iterator(dir_, ec))
-      fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(dir_, ec);
   }
   void MakeProgram(size_t heapBytes) {
     program_.reset();
@@ -79,11 +68,11 @@ class DirectoryScanTest : public ::testing::Test {
   }
   uint8_t AttrAt(int column, int row) { return P().console.Screen().At(column - 1, row - 1).attr; }
 
+  testing::ScratchDirectory scratch_;
+  std::string dir_ = scratch_.Path().string();
   HeadlessBackend backend_{50};
   std::unique_ptr<Platform> platform_;
   std::unique_ptr<Program> program_;
-  std::string dir_;
-  int saved_ = -1;
 };
 
 TEST_F(DirectoryScanTest, SubDirectoriesThenFilesThenDriveC) {
@@ -312,17 +301,15 @@ TEST_F(DirectoryScanTest, ASmallHeapEndsTheFilePassQuietly) {
 }
 
 TEST_F(DirectoryScanTest, AnUnreadableImageIsListedWithoutCatalogue) {
-  if (::geteuid() == 0) GTEST_SKIP() << "running as root: permissions do not apply";
   Sized("locked.atr", 92176);
   ASSERT_EQ(::chmod("locked.atr", 0), 0);
   Sized("later.bin", 7);
-  ScanDirectory(P());
-  const PcEntry* e = Find("LOCKED  .ATR");
-  ASSERT_NE(e, nullptr);
-  EXPECT_EQ(e->attr & AttrImage, AttrImage);
-  EXPECT_EQ(e->catalogue, nullptr);
-  EXPECT_NE(Find("LATER   .BIN"), nullptr);
-  EXPECT_EQ(P().dos.FileIoError(), 0);
+  testing::ExpectAsUnprivilegedUser([&] {
+    ScanDirectory(P());
+    const PcEntry* e = Find("LOCKED  .ATR");
+    return e != nullptr && (e->attr & AttrImage) == AttrImage && e->catalogue == nullptr &&
+           Find("LATER   .BIN") != nullptr && P().dos.FileIoError() == 0;
+  });
 }
 
 // A single-density image with one file, HELLO.TXT.

@@ -18,6 +18,8 @@
 
 #include "platform/exit_chain.h"
 #include "platform/runtime_error.h"
+#include "scratch_directory.h"
+#include "unprivileged.h"
 
 namespace orbis {
 namespace {
@@ -37,21 +39,6 @@ std::ostream& operator<<(std::ostream& o, const Listed& l) {
 
 class DosFilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    saved_ = ::open(".", O_RDONLY | O_DIRECTORY);
-    std::string t = (fs::temp_directory_path() / "dos_files_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(t.data()), nullptr);
-    dir_ = t;
-    ASSERT_EQ(::chdir(dir_.c_str()), 0);
-  }
-  void TearDown() override {
-    ASSERT_EQ(::fchdir(saved_), 0);
-    ::close(saved_);
-    std::error_code ec;
-    for (auto& e : fs::recursive_directory_iterator(dir_, ec))
-      fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(dir_, ec);
-  }
   static void Write(const std::string& name, const std::string& data) {
     std::ofstream(name, std::ios::binary) << data;
   }
@@ -75,9 +62,9 @@ class DosFilesTest : public ::testing::Test {
     return out;
   }
 
+  testing::ScratchDirectory scratch_;
+  std::string dir_ = scratch_.Path().string();
   Dos dos;
-  std::string dir_;
-  int saved_ = -1;
 };
 
 TEST_F(DosFilesTest, ListingShowsShortNamesInOrderWithTheirAttributes) {
@@ -217,12 +204,12 @@ TEST_F(DosFilesTest, ChangeDirectoryFailuresLeaveTheDirectory) {
 }
 
 TEST_F(DosFilesTest, ChangeIntoForbiddenDirectoryIsAccessDenied) {
-  if (::geteuid() == 0) GTEST_SKIP() << "running as root: permissions do not apply";
   fs::create_directory("locked");
   ASSERT_EQ(::chmod("locked", 0), 0);
-  dos.ChangeDirectory("LOCKED");
-  EXPECT_EQ(dos.FileIoError(), kDosAccessDenied);
-  EXPECT_EQ(fs::current_path(), fs::path(dir_));
+  testing::ExpectAsUnprivilegedUser([&] {
+    dos.ChangeDirectory("LOCKED");
+    return dos.FileIoError() == kDosAccessDenied && fs::current_path() == fs::path(dir_);
+  });
 }
 
 TEST_F(DosFilesTest, RecordTransfersInAllSizes) {

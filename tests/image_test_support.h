@@ -14,32 +14,11 @@
 #include <vector>
 
 #include "image/atr_format.h"
+#include "scratch_directory.h"
 
 namespace orbis::imagetest {
 
-class ScratchDir {
- public:
-  ScratchDir() {
-    previous_ = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "orbis-image-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (::mkdtemp(buffer.data()) == nullptr) std::abort();
-    path_ = buffer.data();
-    std::filesystem::current_path(path_);
-  }
-  ~ScratchDir() {
-    std::error_code ignored;
-    std::filesystem::current_path(previous_, ignored);
-    std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  const std::filesystem::path& Path() const { return path_; }
-
- private:
-  std::filesystem::path previous_, path_;
-};
+using ScratchDir = testing::ScratchDirectory;
 
 // Byte i of a test file of n bytes (the rule of the shared fixtures).
 inline std::vector<uint8_t> PatternBytes(size_t n, unsigned salt = 0) {

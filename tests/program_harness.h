@@ -18,33 +18,9 @@
 #include "platform/headless_backend.h"
 #include "shell/program.h"
 #include "shell/startup.h"
+#include "scratch_directory.h"
 
 namespace orbis::testing {
-
-class TempWorkDir {
- public:
-  TempWorkDir() {
-    previous_ = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "orbis-shell-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (mkdtemp(buffer.data()) == nullptr) std::abort();
-    path_ = buffer.data();
-    std::filesystem::current_path(path_);
-  }
-  ~TempWorkDir() {
-    std::error_code ignored;
-    std::filesystem::current_path(previous_, ignored);
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempWorkDir(const TempWorkDir&) = delete;
-  TempWorkDir& operator=(const TempWorkDir&) = delete;
-  const std::filesystem::path& Path() const { return path_; }
-
- private:
-  std::filesystem::path previous_;
-  std::filesystem::path path_;
-};
 
 // The headless back end with a hook for the moments the program blocks with nothing scripted.
 class ProbeBackend : public HeadlessBackend {
@@ -84,7 +60,7 @@ struct ProgramHarness {
     return s;
   }
 
-  TempWorkDir dir;
+  ScratchDirectory dir;
   ProbeBackend backend;
   Platform platform;
   Program program;
