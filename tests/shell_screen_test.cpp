@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "program_harness.h"
 #include "shell/button_panel.h"
@@ -107,110 +108,16 @@ const char* const kAttrs43[] = {
     "gssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssg",
     "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
 };
-const char* const kChars50[] = {
-    "                                                                                ",
-    "                                                                                ",
-    "                                                                                ",
-    "********************************************************************************",
-    "[===============================~=]  `----------'  [=========================~=]",
-    "|No   FILENAME    SIZE  /128/256|^|  ;SELECT ALL;  |No   FILENAME   SECT BGIN|^|",
-    ">===============================+=<  @----------$  >=========================+=<",
-    "|*******************************|*|  `----------'  |                         |#|",
-    "|*******************************|*|  ;CLEAR  ALL;  |                         |#|",
-    "|*******************************|*|  @----------$  |                         |#|",
-    "|*******************************|*|                |                         |#|",
-    "|*******************************|*|                |                         |#|",
-    "|*******************************|*|       `-------'|                         |#|",
-    "|*******************************|*|       ;EXTRACT;|                         |#|",
-    "|*******************************|*|       @-------$|                         |#|",
-    "|*******************************|*|                |                         |#|",
-    "|*******************************|*|                |                         |#|",
-    "|*******************************|*|`--------'      |                         |#|",
-    "|*******************************|*|; CREATE ;      |                         |#|",
-    "|*******************************|*|; SINGLE ;      |                         |#|",
-    "|*******************************|*|@--------$      |                         |#|",
-    "|*******************************|*|`--------'      |                         |#|",
-    "|*******************************|*|; CREATE ;      |                         |#|",
-    "|*******************************|*|;ENHANCED;      |                         |#|",
-    "|*******************************|*|@--------$      |                         |#|",
-    "|*******************************|*|`--------'      |                         |#|",
-    "|*******************************|*|; CREATE ;      |                         |#|",
-    "|*******************************|*|; DOUBLE ;      |                         |#|",
-    "|*******************************|*|@--------$      |                         |#|",
-    "|*******************************|*|`------------'  |                         |#|",
-    "|*******************************>=<;  FILENAME  ;  |                         >=<",
-    "|*******************************|%|;IMAGE   .ATR;  |                         |%|",
-    "{===============================_=}@------------$  {=========================_=}",
-    "                                                                                ",
-    "        TOTAL FILES: *************     `------'          FILES LISTED:          ",
-    "        TOTAL BYTES: *************     ; HELP ;          SECTORS USED:          ",
-    "                     *************     @------$          FREE SECTORS:          ",
-    "     FILES SELECTED: *************     `------'                                 ",
-    "     SECTORS (128b): *************     ; QUIT ;        FILES SELECTED:          ",
-    "     SECTORS (256b): *************     @------$        BYTES (APROX.):          ",
-    "                                                                                ",
-    "                                                                                ",
-    "                                                                                ",
-    "                                                                                ",
-    "                                                                                ",
-    "                                                                                ",
-    "                                                                                ",
-    "                                                                                ",
-    " STATUS:                                                                :STATUS ",
-    "                                                                                ",
-};
-const char* const kAttrs50[] = {
-    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW",
-    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW",
-    "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
-    "********************************************************************************",
-    "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwggwwwwwwwwwwwwggddddddddddddddddddddddddddddd",
-    "whhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhwywggwkkkkkkkrkkwggdhhhhhhhhhhhhhhhhhhhhhhhhhdyd",
-    "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwggwwwwwwwwwwwwggddddddddddddddddddddddddddddd",
-    "w*******************************w*wggwwwwwwwwwwwwggdgggggggggggggggggggggggggdtd",
-    "w*******************************w*wggwrkkkkkkkkkwggdgggggggggggggggggggggggggdtd",
-    "w*******************************w*wggwwwwwwwwwwwwggdgggggggggggggggggggggggggdtd",
-    "w*******************************w*wggggggggggggggggdgggggggggggggggggggggggggdtd",
-    "w*******************************w*wggggggggggggggggdgggggggggggggggggggggggggdtd",
-    "w*******************************w*wgggggggddddddddddgggggggggggggggggggggggggdtd",
-    "w*******************************w*wgggggggddddddddddgggggggggggggggggggggggggdtd",
-    "w*******************************w*wgggggggddddddddddgggggggggggggggggggggggggdtd",
-    "w*******************************w*wggggggggggggggggdgggggggggggggggggggggggggdtd",
-    "w*******************************w*wggggggggggggggggdgggggggggggggggggggggggggdtd",
-    "w*******************************w*wwwwwwwwwwwggggggdgggggggggggggggggggggggggdtd",
-    "w*******************************w*wwkkkkkkkkwggggggdgggggggggggggggggggggggggdtd",
-    "w*******************************w*wwkrkkkkkkwggggggdgggggggggggggggggggggggggdtd",
-    "w*******************************w*wwwwwwwwwwwggggggdgggggggggggggggggggggggggdtd",
-    "w*******************************w*wwwwwwwwwwwggggggdgggggggggggggggggggggggggdtd",
-    "w*******************************w*wwkkkkkkkkwggggggdgggggggggggggggggggggggggdtd",
-    "w*******************************w*wwrkkkkkkkwggggggdgggggggggggggggggggggggggdtd",
-    "w*******************************w*wwwwwwwwwwwggggggdgggggggggggggggggggggggggdtd",
-    "w*******************************w*wwwwwwwwwwwggggggdgggggggggggggggggggggggggdtd",
-    "w*******************************w*wwkkkkkkkkwggggggdgggggggggggggggggggggggggdtd",
-    "w*******************************w*wwkrkkkkkkwggggggdgggggggggggggggggggggggggdtd",
-    "w*******************************w*wwwwwwwwwwwggggggdgggggggggggggggggggggggggdtd",
-    "w*******************************w*wwwwwwwwwwwwwwwggdgggggggggggggggggggggggggdtd",
-    "w*******************************wwwwkkrkkkkkkkkkwggdgggggggggggggggggggggggggddd",
-    "w*******************************wywwmmmmmmmmmmmmwggdgggggggggggggggggggggggggdyd",
-    "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwggddddddddddddddddddddddddddddd",
-    "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
-    "ggggggggkkkkkkkkkkkkg*************gggggwwwwwwwwggggggggggkkkkkkkkkkkkkgggggggggg",
-    "ggggggggkkkkkkkkkkkkg*************gggggwkrkkkkwggggggggggkkkkkkkkkkkkkgggggggggg",
-    "ggggggggggggggggggggg*************gggggwwwwwwwwggggggggggkkkkkkkkkkkkkgggggggggg",
-    "gggggkkkkkkkkkkkkkkkg*************gggggwwwwwwwwggggggggggggggggggggggggggggggggg",
-    "gggggkkkkkkkkkkkkkkkg*************gggggwkrkkkkwggggggggkkkkkkkkkkkkkkkgggggggggg",
-    "gggggkkkkkkkkkkkkkkkg*************gggggwwwwwwwwggggggggkkkkkkkkkkkkkkkgggggggggg",
-    "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
-    "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
-    "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
-    "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
-    "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
-    "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
-    "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
-    "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
-    "gssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssg",
-    "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg",
-};
+// The 50-row screen is the 43-row one with seven more empty rows above the status line.
+std::vector<std::string> Taller(const char* const* rows43) {
+  std::vector<std::string> rows(rows43, rows43 + 41);
+  for (int i = 0; i < 7; ++i) rows.push_back(rows43[40]);
+  rows.push_back(rows43[41]);
+  rows.push_back(rows43[42]);
+  return rows;
+}
+
+std::vector<std::string> Picture(const char* const* rows, int count) { return {rows, rows + count}; }
 
 const std::map<char, uint8_t> kGlyph = {
     {'=', 0xCD}, {'|', 0xBA}, {'[', 0xC9}, {']', 0xBB}, {'{', 0xC8}, {'}', 0xBC}, {'>', 0xCC},
@@ -228,7 +135,8 @@ uint8_t GlyphOf(char c) {
 }
 
 // Compares the screen with the pictures; returns the differing cells, described.
-std::string Differences(const ProgramHarness& h, const char* const* chars, const char* const* attrs, int rows) {
+std::string Differences(const ProgramHarness& h, const std::vector<std::string>& chars,
+                        const std::vector<std::string>& attrs, int rows) {
   std::string out;
   for (int r = 1; r <= rows; ++r) {
     for (int c = 1; c <= 80; ++c) {
@@ -246,8 +154,8 @@ std::string Differences(const ProgramHarness& h, const char* const* chars, const
 
 struct StartupScreenCase {
   int rows;
-  const char* const* chars;
-  const char* const* attrs;
+  std::vector<std::string> chars;
+  std::vector<std::string> attrs;
 };
 
 class StartupScreen : public ::testing::TestWithParam<StartupScreenCase> {};
@@ -267,8 +175,8 @@ TEST_P(StartupScreen, MatchesTheLayoutCellForCell) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, StartupScreen,
-                         ::testing::Values(StartupScreenCase{43, kChars43, kAttrs43},
-                                           StartupScreenCase{50, kChars50, kAttrs50}),
+                         ::testing::Values(StartupScreenCase{43, Picture(kChars43, 43), Picture(kAttrs43, 43)},
+                                           StartupScreenCase{50, Taller(kChars43), Taller(kAttrs43)}),
                          [](const auto& info) { return std::to_string(info.param.rows) + "Rows"; });
 
 // A program in the program's text mode, without the start-up.
