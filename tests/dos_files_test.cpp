@@ -410,6 +410,41 @@ TEST_F(DosFilesTest, APendingErrorKeepsTheFirstCodeUntilTaken) {
   EXPECT_EQ(dos.FileIoError(), 0);
 }
 
+TEST_F(DosFilesTest, OwnWritesKeepTheListingWithoutListingAgain) {
+  for (int i = 0; i < 2000; ++i) Write("old" + std::to_string(i), "");
+  DiskFile f;
+  dos.FileAssign(f, "OLD1");
+  dos.FileOpenRead(f, 1);  // lists the directory once
+  dos.FileClose(f);
+  uint64_t before = Dos::HostCallCount();
+  for (int i = 0; i < 50; ++i) {
+    dos.FileAssign(f, "NEW" + std::to_string(i) + ".BIN");
+    dos.FileCreate(f, 1);
+    dos.FileWriteBlock(f, "abc", 3);
+    dos.FileClose(f);
+  }
+  dos.FileAssign(f, "OLD7");
+  dos.FileErase(f);
+  EXPECT_EQ(dos.FileIoError(), 0);
+  // A few calls per file, not a stat of every entry of the directory after each one.
+  EXPECT_LT(Dos::HostCallCount() - before, 50u * 20);
+  // What the program sees afterwards is what a fresh listing shows.
+  dos.FileAssign(f, "NEW49.BIN");
+  dos.FileOpenRead(f, 1);
+  EXPECT_EQ(dos.FileIoError(), 0);
+  dos.FileClose(f);
+  dos.FileAssign(f, "OLD7");
+  dos.FileOpenRead(f, 1);
+  EXPECT_EQ(dos.FileIoError(), kDosFileNotFound);
+  std::vector<Listed> listed = List(0x3F);
+  EXPECT_EQ(listed.size(), 2u + 1999u + 50u);
+  Write("outside.txt", "x");  // a change by someone else is seen
+  dos.FileAssign(f, "OUTSIDE.TXT");
+  dos.FileOpenRead(f, 1);
+  EXPECT_EQ(dos.FileIoError(), 0);
+  dos.FileClose(f);
+}
+
 TEST_F(DosFilesTest, EraseRemovesTheHostFile) {
   Write("My Long Name.bas", "x");
   Write("keep.txt", "y");

@@ -2,6 +2,7 @@
 // replace their target only when complete. The searches and directories are in host_dos_search.
 #include "platform/dos_files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -105,6 +106,43 @@ const host::HostDirectory& DosAccess::Listing(Dos& dos) {
     impl.listingStale = false;
   }
   return *impl.listing;
+}
+
+void DosAccess::NoteOwnChange(Dos& dos, Change change, const std::string& hostName,
+                              const std::string& shortName) {
+  Dos::Impl& impl = *dos.impl_;
+  if (!impl.listing || impl.listingStale) return;
+  // A running search keeps the listing it started with.
+  if (impl.listing.use_count() > 1) impl.listing = std::make_shared<host::HostDirectory>(*impl.listing);
+  host::HostDirectory& dir = *impl.listing;
+  auto at = std::lower_bound(dir.entries.begin(), dir.entries.end(), shortName,
+                             [](const host::HostEntry& e, const std::string& n) { return e.shortName < n; });
+  bool listed = at != dir.entries.end() && at->shortName == shortName;
+  if (listed && at->hostName != hostName) {  // not the file the name stood for: list again
+    impl.listingStale = true;
+    return;
+  }
+  if (change == Change::kRemoved && listed) dir.entries.erase(at);
+  if (change == Change::kWritten) {
+    struct stat st;
+    if (host::StatAt(AT_FDCWD, hostName.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+      impl.listingStale = true;
+      return;
+    }
+    // A file the program has just written is a plain file the user may write.
+    host::HostEntry entry;
+    entry.hostName = hostName;
+    entry.shortName = shortName;
+    entry.attr = listed ? at->attr : 0x20;
+    entry.time = host::PackedDosTime(st.st_mtim.tv_sec);
+    entry.size = st.st_size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(st.st_size);
+    if (listed) {
+      *at = entry;
+    } else {
+      dir.entries.insert(at, entry);
+    }
+  }
+  if (!host::CurrentDirectoryStamp(dir.stamp)) impl.listingStale = true;
 }
 
 uint64_t Dos::HostCallCount() { return host::callCount; }
@@ -215,7 +253,7 @@ void Dos::FileCreate(DiskFile& f, int recordSize) {
   }
   if (keepMode) host::Fchmod(fd, mode);
   impl_->temporaries.push_back({fd, dirFd, tempName});
-  impl_->listingStale = true;
+  DosAccess::NoteOwnChange(*this, DosAccess::Change::kNothingVisible);
   Opened(f, fd, recordSize);
   f.writing = true;
   f.dirFd = dirFd;
@@ -342,7 +380,11 @@ void Dos::FileClose(DiskFile& f) {
   if (!complete) host::UnlinkAt(f.dirFd, f.tempPath.c_str(), 0);
   ForgetTemporary(*impl_, f.fd);
   host::Close(f.dirFd);
-  impl_->listingStale = true;
+  if (complete) {
+    DosAccess::NoteOwnChange(*this, DosAccess::Change::kWritten, f.hostPath, UpperDosName(StripFillBlanks(f.name)));
+  } else {
+    DosAccess::NoteOwnChange(*this, DosAccess::Change::kNothingVisible);
+  }
   Closed(f);
 }
 
@@ -353,7 +395,7 @@ void Dos::FileAbandon(DiskFile& f) {
     host::UnlinkAt(f.dirFd, f.tempPath.c_str(), 0);
     ForgetTemporary(*impl_, f.fd);
     host::Close(f.dirFd);
-    impl_->listingStale = true;
+    DosAccess::NoteOwnChange(*this, DosAccess::Change::kNothingVisible);
   }
   Closed(f);
 }
@@ -363,9 +405,13 @@ void Dos::FileErase(DiskFile& f) {
   Resolved r = Resolve(*this, f);
   if (r.code || !r.entry) return DosAccess::Fail(*this, r.code ? r.code : kDosFileNotFound, r.hostName, 0);
   if (r.entry->attr & 0x10) return DosAccess::Fail(*this, kDosAccessDenied, r.hostName, EISDIR);
-  if (host::UnlinkAt(AT_FDCWD, r.hostName.c_str(), 0) != 0)
+  if (host::UnlinkAt(AT_FDCWD, r.hostName.c_str(), 0) != 0) {
     DosAccess::Fail(*this, DosCodeFromErrno(errno), r.hostName, errno);
-  impl_->listingStale = true;
+    impl_->listingStale = true;
+    return;
+  }
+  const std::string shortName = r.entry->shortName;  // the entry goes with the change
+  DosAccess::NoteOwnChange(*this, DosAccess::Change::kRemoved, r.hostName, shortName);
 }
 
 void Dos::FileReadRecord(DiskFile& f, void* buffer) {

@@ -40,6 +40,13 @@ struct DosAccess {
   static void Fail(Dos& dos, int code, const std::string& hostFile, int err);
   // The listing of the current directory, listed again when the directory changed.
   static const host::HostDirectory& Listing(Dos& dos);
+  // After the program's own change to the current directory: the file `hostName` (short name
+  // `shortName`) was written complete, or removed, or nothing visible changed (a temporary file
+  // came or went). The cached listing is brought up to date in place, so that writing many files
+  // into a large directory does not list it again after each one.
+  enum class Change { kWritten, kRemoved, kNothingVisible };
+  static void NoteOwnChange(Dos& dos, Change change, const std::string& hostName = {},
+                            const std::string& shortName = {});
 };
 
 // The DOS code for a system error; `fallback` for errors that have no closer code.
