@@ -445,6 +445,34 @@ TEST_F(DosFilesTest, OwnWritesKeepTheListingWithoutListingAgain) {
   dos.FileClose(f);
 }
 
+TEST_F(DosFilesTest, AHostPathIsForReadingOnly) {
+  fs::create_directory("Sub Dir");
+  Write("Sub Dir/image.atr", std::string(32, 'i'));
+  DiskFile f;
+  dos.FileAssignHostPath(f, dir_ + "/Sub Dir/image.atr");
+  dos.FileOpenRead(f, 16);
+  uint8_t record[16];
+  dos.FileReadRecord(f, record);
+  EXPECT_EQ(dos.FileIoError(), 0);
+  EXPECT_EQ(record[15], 'i');
+  dos.FileClose(f);
+  struct Case { void (Dos::*op)(DiskFile&, int); const char* what; } writes[] = {
+      {&Dos::FileCreate, "create"}, {&Dos::FileOpen, "open for writing"}};
+  for (const Case& c : writes) {
+    (dos.*c.op)(f, 16);
+    EXPECT_EQ(dos.FileIoError(), kDosAccessDenied) << c.what;
+  }
+  dos.FileErase(f);
+  EXPECT_EQ(dos.FileIoError(), kDosAccessDenied);
+  EXPECT_EQ(Read("Sub Dir/image.atr"), std::string(32, 'i'));
+  dos.FileAssignHostPath(f, "Sub Dir");
+  dos.FileOpenRead(f, 16);
+  EXPECT_EQ(dos.FileIoError(), kDosAccessDenied);
+  dos.FileAssignHostPath(f, "nowhere/x");
+  dos.FileOpenRead(f, 16);
+  EXPECT_EQ(dos.FileIoError(), kDosFileNotFound);
+}
+
 TEST_F(DosFilesTest, EraseRemovesTheHostFile) {
   Write("My Long Name.bas", "x");
   Write("keep.txt", "y");

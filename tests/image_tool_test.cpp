@@ -42,11 +42,14 @@ TEST(ImageTool, CreateListExtractRoundTrip) {
             " 1 MYLONG~1.BIN    20     4\n"
             " 2 README  .TXT     1    24\n"
             " 3 EMPTY   .        1    25\n");
+  EXPECT_EQ(Tool({"list", "./DISK.ATR"}).out, l.out);  // a path is taken as it stands
+  EXPECT_EQ(Tool({"list", "./disk.atr"}).status, 1);
+  // The image is found where the command starts; -C names where the files go.
   std::filesystem::create_directory("out");
-  std::filesystem::copy_file("DISK.ATR", "out/DISK.ATR");
   ToolRun x = Tool({"extract", "disk.atr", "-C", "out"});
   ASSERT_EQ(x.status, 0) << x.err;
-  EXPECT_EQ(ReadHostFile("MYLONG~1.BIN"), PatternBytes(5000));  // in out/, now the current directory
+  EXPECT_FALSE(HostFileExists("DISK.ATR"));  // out/ is now the current directory
+  EXPECT_EQ(ReadHostFile("MYLONG~1.BIN"), PatternBytes(5000));
   EXPECT_EQ(ReadHostFile("README.TXT"), PatternBytes(3));
   EXPECT_TRUE(HostFileExists("EMPTY"));
   EXPECT_TRUE(ReadHostFile("EMPTY").empty());
@@ -75,6 +78,7 @@ TEST(ImageTool, RefusalsAndUsage) {
   WriteHostFile("IMAGE.ATR", PatternBytes(50));
   WriteHostFile("NOTIMG.ATR", PatternBytes(92176));
   std::filesystem::create_directory("SUB");
+  ASSERT_EQ(Tool({"create", "GOOD.ATR", "MORE.BIN"}).status, 0);
   for (int i = 0; i < 65; ++i) WriteHostFile("N" + std::to_string(i), {1});
   std::vector<std::string> many = {"create", "-d", "double", "M.ATR"};
   for (int i = 0; i < 65; ++i) many.push_back("N" + std::to_string(i));
@@ -94,7 +98,8 @@ TEST(ImageTool, RefusalsAndUsage) {
       {{"list", "BIG.BIN"}, 1, "not an ATR image"},
       {{"list", "NOTIMG.ATR"}, 1, "no signature"},
       {{"extract"}, 2, "needs an image"},
-      {{"extract", "IMAGE.ATR", "-C", "NOWHERE"}, 1, "cannot change into"},
+      {{"extract", "GOOD.ATR", "-C", "NOWHERE"}, 1, "cannot change into"},
+      {{"extract", "IMAGE.ATR", "-C", "SUB"}, 1, "not an ATR image"},
       {{"frobnicate"}, 2, "unknown command"},
       {{}, 2, "a command is needed"},
   };

@@ -49,6 +49,11 @@ void FillEntry(AtariEntry& node, const DirectoryEntry& e) {
 CatalogueRead ReadCatalogue(Dos& dos, Heap& heap, std::string_view name, int32_t size) {
   DiskFile f;
   dos.FileAssign(f, name);
+  return ReadCatalogue(dos, heap, f, size);
+}
+
+CatalogueRead ReadCatalogue(Dos& dos, Heap& heap, const DiskFile& image, int32_t size) {
+  DiskFile f = image;
   dos.FileOpenRead(f, kRecordSize);
   if (int code = dos.FileIoError()) {
     CatalogueRead r;

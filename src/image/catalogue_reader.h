@@ -27,5 +27,8 @@ struct CatalogueRead {
 
 // name: the file's name in the current directory (padded form accepted); size decides the density.
 CatalogueRead ReadCatalogue(Dos& dos, Heap& heap, std::string_view name, int32_t size);
+// The same for an image the caller has bound (FileAssign, or FileAssignHostPath for a path given
+// to a tool); the binding stays closed.
+CatalogueRead ReadCatalogue(Dos& dos, Heap& heap, const DiskFile& image, int32_t size);
 
 }  // namespace orbis

@@ -23,11 +23,11 @@ class Extractor {
   Extractor(Dos& dos, const DensityLayout& layout, ImageProgress& progress)
       : dos_(dos), layout_(layout), progress_(progress) {}
 
-  ExtractResult Run(std::string_view imageName, const std::vector<const AtariEntry*>& entries) {
-    dos_.FileAssign(image_, imageName);
+  ExtractResult Run(const DiskFile& imageBinding, const std::vector<const AtariEntry*>& entries) {
+    image_ = imageBinding;
     dos_.FileOpenRead(image_, kRecordSize);
     if (int code = dos_.FileIoError()) {
-      Fatal(code, "IMAGE " + UpperDosName(StripFillBlanks(imageName)));
+      Fatal(code, "IMAGE " + UpperDosName(StripFillBlanks(imageBinding.name)));
       return std::move(result_);
     }
     result_.files.reserve(entries.size());
@@ -161,10 +161,17 @@ std::string SkipText(const ExtractedFile& file) {
   return who;
 }
 
-ExtractResult ExtractEntries(Dos& dos, std::string_view imageName, Density density,
+ExtractResult ExtractEntries(Dos& dos, const DiskFile& image, Density density,
                              const std::vector<const AtariEntry*>& entriesInSelectionOrder, ImageProgress& progress) {
   Extractor extractor(dos, LayoutOf(density), progress);
-  return extractor.Run(imageName, entriesInSelectionOrder);
+  return extractor.Run(image, entriesInSelectionOrder);
+}
+
+ExtractResult ExtractEntries(Dos& dos, std::string_view imageName, Density density,
+                             const std::vector<const AtariEntry*>& entriesInSelectionOrder, ImageProgress& progress) {
+  DiskFile image;
+  dos.FileAssign(image, imageName);
+  return ExtractEntries(dos, image, density, entriesInSelectionOrder, progress);
 }
 
 }  // namespace orbis

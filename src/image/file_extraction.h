@@ -62,7 +62,11 @@ std::string DosOutputName(std::string_view outputName);
 // "F1.BIN: ..." — the report of a skipped file.
 std::string SkipText(const ExtractedFile& file);
 
+// imageName: the image in the current directory.
 ExtractResult ExtractEntries(Dos& dos, std::string_view imageName, Density density,
+                             const std::vector<const AtariEntry*>& entriesInSelectionOrder, ImageProgress& progress);
+// image: bound by the caller (FileAssign, or FileAssignHostPath for a path given to a tool), closed.
+ExtractResult ExtractEntries(Dos& dos, const DiskFile& image, Density density,
                              const std::vector<const AtariEntry*>& entriesInSelectionOrder, ImageProgress& progress);
 
 }  // namespace orbis

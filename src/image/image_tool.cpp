@@ -1,10 +1,12 @@
 // The commands of orbisdisk-image over the image engine and the DOS services.
 #include "image/image_tool.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <memory>
 
@@ -29,9 +31,10 @@ constexpr const char* kUsage =
     "         at most 64 files, within the sectors of the density\n"
     "list     shows the density, the VTOC's total and free sectors and every entry:\n"
     "         number, name, sector count, start sector\n"
-    "extract  copies every entry, or the NAMEs given, into PC files; with -C DIR it first\n"
-    "         changes into DIR (IMAGE is then looked up there as well)\n"
-    "Files are named as on disk or by their DOS 8.3 names, in the current directory only.\n"
+    "extract  copies every entry, or the NAMEs given, into PC files of the current directory,\n"
+    "         or of DIR with -C DIR\n"
+    "IMAGE of list and extract may be a path. Other files (IMAGE of create, the FILEs) are\n"
+    "named as on disk or by their DOS 8.3 names, in the current directory only.\n"
     "Exit status: 0 done, 1 refused or a file not extracted, 2 wrong usage.\n";
 
 constexpr int32_t kLargestListedSize = kDoubleImageSize;
@@ -61,6 +64,7 @@ const char* DensityWord(Density d) {
 // A file of the current directory as the directory scan lists it.
 struct Found {
   bool ok = false;
+  std::string hostName;
   std::string shortName;  // 8.3 with the dot, capitals
   int32_t size = 0;
   uint8_t attr = 0;
@@ -75,6 +79,7 @@ Found FindFile(const host::HostDirectory& dir, const std::string& arg) {
   if (!hit) hit = dir.Find(UpperDosName(StripFillBlanks(arg)));
   if (!hit) return f;
   f.ok = true;
+  f.hostName = hit->hostName;
   f.shortName = hit->shortName;
   f.size = hit->size;
   f.attr = hit->attr;
@@ -147,32 +152,52 @@ int Create(const std::vector<std::string>& args, std::ostream& out, std::ostream
   return 0;
 }
 
-// Reads the catalogue of an image of the current directory; nullptr (and a message) otherwise.
-ImageCatalogue* OpenCatalogue(Dos& dos, Heap& heap, const std::string& arg, std::string& dosName, std::ostream& err) {
-  std::shared_ptr<host::HostDirectory> dir = host::ListCurrentDirectory();
-  Found f = FindFile(*dir, arg);
-  if (!f.ok) return Refused(err, arg + ": no such file in the current directory"), nullptr;
-  if (f.attr & AttrDirectory) return Refused(err, arg + ": is a directory"), nullptr;
-  if (!IsImageSize(f.size))
-    return Refused(err, arg + ": not an ATR image (" + std::to_string(f.size) +
-                            " bytes; images have 92,176, 143,376 or 184,336)"), nullptr;
-  CatalogueRead r = ReadCatalogue(dos, heap, f.shortName, f.size);
+// An image named on the command line: its catalogue, and the file bound by its host path so that
+// it can still be read after a change of directory.
+struct NamedImage {
+  ImageCatalogue* catalogue = nullptr;
+  DiskFile file;
+};
+
+// IMAGE is a path (it holds a "/"), or a name in the current directory: its host name, or its
+// short name in any case. False (and a message) when it is not a readable ATR image.
+bool OpenImage(Dos& dos, Heap& heap, const std::string& arg, NamedImage& image, std::ostream& err) {
+  std::string path = arg;
+  if (arg.find('/') == std::string::npos) {
+    std::shared_ptr<host::HostDirectory> dir = host::ListCurrentDirectory();
+    Found f = FindFile(*dir, arg);
+    if (!f.ok) return Refused(err, arg + ": no such file"), false;
+    path = f.hostName;
+  }
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return Refused(err, arg + ": " + std::strerror(errno)), false;
+  if (S_ISDIR(st.st_mode)) return Refused(err, arg + ": is a directory"), false;
+  if (!S_ISREG(st.st_mode) || !IsImageSize(static_cast<int32_t>(st.st_size < INT32_MAX ? st.st_size : INT32_MAX)))
+    return Refused(err, arg + ": not an ATR image (" + std::to_string(st.st_size) +
+                            " bytes; images have 92,176, 143,376 or 184,336)"), false;
+  if (path[0] != '/') {
+    char cwd[PATH_MAX];
+    if (::getcwd(cwd, sizeof cwd) == nullptr) return Refused(err, arg + ": " + std::strerror(errno)), false;
+    path = std::string(cwd) + "/" + path;
+  }
+  dos.FileAssignHostPath(image.file, path);
+  CatalogueRead r = ReadCatalogue(dos, heap, image.file, static_cast<int32_t>(st.st_size));
   switch (r.status) {
-    case CatalogueStatus::kMade: dosName = f.shortName; return r.catalogue;
+    case CatalogueStatus::kMade: image.catalogue = r.catalogue; return true;
     case CatalogueStatus::kNotAnImage: Refused(err, arg + ": not an ATR image (no signature)"); break;
     case CatalogueStatus::kNoMemory: Refused(err, arg + ": not enough memory for the catalogue"); break;
     case CatalogueStatus::kUnreadable: Refused(err, arg + ": cannot be read (DOS error " + std::to_string(r.dosError) + ")"); break;
   }
-  return nullptr;
+  return false;
 }
 
 int List(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (args.size() != 2) return Usage(err, "list takes one image name");
   Dos dos;
   Heap heap(kToolHeap);
-  std::string name;
-  ImageCatalogue* c = OpenCatalogue(dos, heap, args[1], name, err);
-  if (!c) return 1;
+  NamedImage image;
+  if (!OpenImage(dos, heap, args[1], image, err)) return 1;
+  const ImageCatalogue* c = image.catalogue;
   Density d = static_cast<Density>(c->density);
   out << "density: " << DensityWord(d) << "\n";
   out << "total sectors: " << VtocTotal(c->vtoc) << "\n";
@@ -201,13 +226,13 @@ int Extract(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     }
   }
   if (imageArg.empty()) return Usage(err, "extract needs an image name");
-  if (!directory.empty() && ::chdir(directory.c_str()) != 0)
-    return Refused(err, directory + ": cannot change into it (" + std::strerror(errno) + ")");
   Dos dos;
   Heap heap(kToolHeap);
-  std::string imageName;
-  ImageCatalogue* c = OpenCatalogue(dos, heap, imageArg, imageName, err);
-  if (!c) return 1;
+  NamedImage image;
+  if (!OpenImage(dos, heap, imageArg, image, err)) return 1;
+  const ImageCatalogue* c = image.catalogue;
+  if (!directory.empty() && ::chdir(directory.c_str()) != 0)
+    return Refused(err, directory + ": cannot change into it (" + std::strerror(errno) + ")");
   std::vector<const AtariEntry*> chosen;
   int status = 0;
   if (names.empty()) {
@@ -222,7 +247,7 @@ int Extract(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     if (chosen.size() == before) status = Refused(err, want + ": not in the image");
   }
   NoProgress quiet;
-  ExtractResult x = ExtractEntries(dos, imageName, static_cast<Density>(c->density), chosen, quiet);
+  ExtractResult x = ExtractEntries(dos, image.file, static_cast<Density>(c->density), chosen, quiet);
   for (const ExtractedFile& f : x.files) {
     if (f.Extracted()) {
       out << "EXTRACTED: " << f.dosName << " (" << f.bytes << (f.bytes == 1 ? " byte)\n" : " bytes)\n");

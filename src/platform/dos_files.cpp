@@ -164,6 +164,13 @@ int Dos::FileIoError() {
 void Dos::FileAssign(DiskFile& f, std::string_view name) {
   f.name.assign(name);
   f.hostPath.clear();
+  f.hostPathGiven = false;
+}
+
+void Dos::FileAssignHostPath(DiskFile& f, std::string_view path) {
+  f.name.assign(path);
+  f.hostPath.assign(path);
+  f.hostPathGiven = true;
 }
 
 namespace {
@@ -177,6 +184,11 @@ struct Resolved {
 // The name of `f` in the current directory: a listed entry, or a valid new name.
 Resolved Resolve(Dos& dos, const DiskFile& f) {
   Resolved r;
+  if (f.hostPathGiven) {  // only FileOpenRead takes a host path
+    r.code = kDosAccessDenied;
+    r.hostName = f.hostPath;
+    return r;
+  }
   std::string name = UpperDosName(StripFillBlanks(f.name));
   r.entry = DosAccess::Listing(dos).Find(name);
   if (r.entry) {
@@ -208,6 +220,19 @@ void Dos::FileOpen(DiskFile& f, int recordSize) {
 void Dos::FileOpenRead(DiskFile& f, int recordSize) {
   if (pending_) return;
   if (f.open) FileClose(f);
+  if (f.hostPathGiven) {
+    struct stat st;
+    if (host::StatAt(AT_FDCWD, f.hostPath.c_str(), &st) != 0)
+      return DosAccess::Fail(*this, DosCodeFromErrno(errno), f.hostPath, errno);
+    if (!S_ISREG(st.st_mode)) return DosAccess::Fail(*this, kDosAccessDenied, f.hostPath, EISDIR);
+    int fd = host::OpenAt(AT_FDCWD, f.hostPath.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return DosAccess::Fail(*this, DosCodeFromErrno(errno), f.hostPath, errno);
+    std::string path = f.hostPath;
+    Opened(f, fd, recordSize);
+    f.writing = false;
+    f.hostPath = path;
+    return;
+  }
   Resolved r = Resolve(*this, f);
   if (r.code || !r.entry) return DosAccess::Fail(*this, r.code ? r.code : kDosFileNotFound, r.hostName, 0);
   if (r.entry->attr & 0x10) return DosAccess::Fail(*this, kDosAccessDenied, r.hostName, EISDIR);

@@ -34,6 +34,7 @@ struct DiskFile {
   bool writing = false;        // created: data goes to tempPath until FileClose
   bool failed = false;         // a write failed: FileClose removes the temporary file
   std::string hostPath;        // the host file the name stands for (in the current directory)
+  bool hostPathGiven = false;  // bound by FileAssignHostPath
   std::string tempPath;
   int dirFd = -1;              // while writing: the directory of tempPath and hostPath
   std::vector<uint8_t> buffer; // read-ahead or write-behind
@@ -56,6 +57,10 @@ class Dos {
   ~Dos();
 
   void FileAssign(DiskFile& f, std::string_view name);
+  // Binds a host path exactly as a user gave it on a command line (tools for scripts, never the
+  // interactive program): not a DOS name, not bound to the current directory, and taken by
+  // FileOpenRead only; the other operations refuse it with error 5.
+  void FileAssignHostPath(DiskFile& f, std::string_view path);
   void FileOpen(DiskFile& f, int recordSize);      // existing file, read and write
   void FileOpenRead(DiskFile& f, int recordSize);  // existing file, read only
   void FileCreate(DiskFile& f, int recordSize);    // new or emptied, read and write
