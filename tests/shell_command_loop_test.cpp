@@ -343,5 +343,22 @@ TEST(Clicks, AClickEndsTheFoundCountWaitAndRunsOnRelease) {
   EXPECT_EQ(h.backend.NowMs() - start, 1150u);
 }
 
+TEST(Clicks, AClickWhosePressAndReleaseArriveTogetherIsNotLostInAWait) {
+  // Within one step of a waiting message the press and the release both arrive; the press is
+  // still seen: it ends the wait, and the click runs.
+  ProgramHarness h(50);
+  uint64_t start = 0;
+  h.AtIdle([&] {
+    h.program.pc.AnnounceImages = true;
+    start = h.backend.NowMs();
+    h.backend.ExtendedKey(59);
+    h.backend.MousePress(42, 39, kLeftButton, 650);  // QUIT
+    h.backend.MouseRelease(42, 39, kLeftButton, 0);
+  });
+  EXPECT_EQ(h.Run(), 0);
+  EXPECT_TRUE(h.program.shell.QuitRequested);
+  EXPECT_EQ(h.backend.NowMs() - start, 700u);
+}
+
 }  // namespace
 }  // namespace orbis

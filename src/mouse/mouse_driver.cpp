@@ -43,6 +43,7 @@ void MouseDriver::ResetMouse() {
   if (!device_) return;
   visible_ = false;
   buttons_ = 0;
+  pressUnseen_ = false;
   int rows = console_.Screen().rows;
   minX_ = 0;
   minY_ = 0;
@@ -75,12 +76,12 @@ uint16_t MouseDriver::MouseY() {
 
 bool MouseDriver::MouseButtonUp(uint8_t mask) {
   console_.PumpInput();
-  return (mask & buttons_) == 0;
+  return (mask & Buttons()) == 0;
 }
 
 bool MouseDriver::AnyMouseButtonDown() {
   console_.PumpInput();
-  return (buttons_ & 7) != 0;
+  return (Buttons() & 7) != 0;
 }
 
 void MouseDriver::SetMouseLimits(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2) {
@@ -126,6 +127,7 @@ void MouseDriver::ApplyReport(const InputEvent& report) {
   switch (report.kind) {
     case InputEvent::Kind::MousePress:
       buttons_ = static_cast<uint8_t>(buttons_ | (report.button & 7));
+      pressUnseen_ = true;
       break;
     case InputEvent::Kind::MouseRelease:
       buttons_ = static_cast<uint8_t>(buttons_ & ~(report.button & 7));

@@ -44,7 +44,11 @@ class MouseDriver {
   void ApplyReport(const InputEvent& report);
   PointerView Pointer() const;
   bool Shown() const { return visible_; }
-  uint8_t Buttons() const { return buttons_; }
+  // The button state as the last look left it; reading it counts as seeing a press.
+  uint8_t Buttons() const { pressUnseen_ = false; return buttons_; }
+  // A press that no query has seen yet: its release waits, so that a click whose press and
+  // release arrive together is still seen by a polling loop.
+  bool PressUnseen() const { return pressUnseen_; }
 
  private:
   void Clamp();
@@ -56,6 +60,7 @@ class MouseDriver {
   uint16_t x_ = 0, y_ = 0;
   uint16_t minX_ = 0, minY_ = 0, maxX_ = 632, maxY_ = 392;
   uint8_t buttons_ = 0;
+  mutable bool pressUnseen_ = false;
   uint16_t screenMask_ = 0xFFFF, cursorMask_ = 0x7700;
   uint8_t hotX_ = 0, hotY_ = 0;
   const uint16_t* graphicsMasks_ = nullptr;

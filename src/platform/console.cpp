@@ -177,10 +177,16 @@ void Console::Pump(int timeoutMs) {
   ApplyMouseReports();
 }
 
+bool Console::ReleaseMustWait() const {
+  return mouse_ && !mouseReports_.empty() && mouseReports_.front().kind == InputEvent::Kind::MouseRelease &&
+         mouse_->PressUnseen();
+}
+
 void Console::ApplyMouseReports() {
   // Positions are applied freely; a button change ends this look, so that the next look of a
-  // polling loop sees the state between this change and the next.
-  while (!mouseReports_.empty()) {
+  // polling loop sees the state between this change and the next. A release waits until its
+  // press has been seen by a query of the driver.
+  while (!mouseReports_.empty() && !ReleaseMustWait()) {
     InputEvent e = mouseReports_.front();
     mouseReports_.pop_front();
     if (mouse_) mouse_->ApplyReport(e);
@@ -205,7 +211,8 @@ uint8_t Console::ReadKeyChar() {
 
 bool Console::WaitForInput() {
   // What arrives is only taken in, not applied: the next look of the waiting loop sees it.
-  while (keys_.empty() && mouseReports_.empty()) {
+  // A release held back for its press is nothing new: the wait goes on until input arrives.
+  while (keys_.empty() && (mouseReports_.empty() || ReleaseMustWait())) {
     if (inputClosed_) return false;
     Present();
     incoming_.clear();

@@ -86,6 +86,7 @@ class Console {
   void Pump(int timeoutMs);
   void Accept(const std::vector<InputEvent>& events);
   void ApplyMouseReports();
+  bool ReleaseMustWait() const;
   void AdvanceCursor();
   void NextRow();
   void ScrollWindowUp();
