@@ -33,7 +33,7 @@ tm() { tmux -S "$SOCK" "$@"; }
 # The program runs under a shell that prints its exit status when it ends and then keeps the
 # pane open, so the status can be read from the pane.
 start() {  # start SESSION: the program in a fresh pane of its own
-  tm -f /dev/null new-session -d -s "$1" -x 80 -y 50 \
+  tm new-session -d -s "$1" -x 80 -y 50 \
     -e "LANG=C.UTF-8" -e "LC_ALL=C.UTF-8" -e "TERM=$TERMTYPE" \
     "cd '$WORK/run' && '$BIN'; echo orbis-exit=\$?; sleep 600" \; \
     set-option -t "$1" default-terminal "$TERMTYPE" >/dev/null
@@ -64,6 +64,10 @@ wait_exit() {  # SESSION SECONDS; prints the exit status, or "still running"
   echo "still running"
   return 1
 }
+
+# A session of its own keeps the server up between the programs' sessions: a server whose last
+# session ends exits, and a session started at that moment fails with it.
+tm -f /dev/null new-session -d -s keeper -x 80 -y 24 "sleep 600" || { echo "FAIL: tmux server does not start"; exit 1; }
 
 # --- The start-up screen ---
 start main
