@@ -157,22 +157,31 @@ TEST(CatalogueReader, NineFileDoubleImageFromTheWriter) {
   EXPECT_EQ(VtocFree(r.catalogue->vtoc), 706 - (start - 4));
 }
 
-TEST(CatalogueReader, DoubleDensityListsOnlyTheSixtyFourDirectoryEntries) {
+TEST(CatalogueReader, DoubleDensityReadsTheHalvesInFrontOfTheBlocksToo) {
+  // All 128 records from the first directory record are read, as a file of records; the halves
+  // in front of the blocks are zero as this program writes them, but another tool may put a
+  // directory on the plain 256-byte grid, whose sector 361 begins in such a half.
   ScratchDir dir;
   Heap heap(1 << 16);
   std::vector<uint8_t> img = BlankImage(kDoubleDensity);
-  for (int i = 0; i < 64; ++i) PutEntry(img, kDoubleDensity, i, 0x42, 1, static_cast<uint16_t>(4 + i), "E       BIN");
-  // Entry-like records in the halves in front of the blocks are not directory entries.
+  for (int i = 0; i < 64; ++i) PutEntry(img, kDoubleDensity, i, 0x42, 1, static_cast<uint16_t>(100 + i), "E       BIN");
   for (int k = 0; k < 8; ++k) {
     uint8_t* half = img.data() + 91664 + 256 * k;
-    for (int j = 0; j < 8; ++j) std::memcpy(half + 16 * j, "\x42\x01\x00\x09\x00HALF    BIN", 16);
+    for (int j = 0; j < 8; ++j) {
+      std::memcpy(half + 16 * j, "\x42\x01\x00\x00\x00HALF    BIN", 16);
+      half[16 * j + 3] = static_cast<uint8_t>(8 * k + j);
+    }
   }
   Reading r = Read(img, heap);
   ASSERT_EQ(r.read.status, CatalogueStatus::kMade);
-  EXPECT_EQ(r.read.catalogue->fileCount, 64);
+  EXPECT_EQ(r.read.catalogue->fileCount, 128);
   int i = 0;
-  for (const AtariEntry* e = r.read.catalogue->first; e; e = e->next, ++i) EXPECT_EQ(e->startSector, 4 + i);
-  EXPECT_EQ(i, 64);
+  for (const AtariEntry* e = r.read.catalogue->first; e; e = e->next, ++i) {
+    // Record order: half k (entries of starts 8k..8k+7), then block k (starts 100+8k..).
+    int k = i / 16, j = i % 16;
+    EXPECT_EQ(e->startSector, j < 8 ? 8 * k + j : 100 + 8 * k + (j - 8)) << i;
+  }
+  EXPECT_EQ(i, 128);
 }
 
 TEST(CatalogueReader, NulBytesInNamesAreFill) {

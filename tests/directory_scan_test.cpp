@@ -335,11 +335,6 @@ void WriteImage(const std::string& name) {
 TEST_F(DirectoryScanTest, AValidImageGetsItsCatalogue) {
   WriteImage("disk.atr");
   Sized("blank.atr", 92176);
-  {
-    CatalogueRead probe = ReadCatalogue(P().dos, P().heap, "DISK    .ATR", 92176);
-    P().heap.HeapRestore(P().pc.HeapMark);
-    if (probe.status != CatalogueStatus::kMade) GTEST_SKIP() << "the catalogue reader reads no images yet";
-  }
   P().image.ImageCursorRow = 4;
   P().image.ImageSelectedCount = 2;
   ScanDirectory(P());
@@ -353,6 +348,29 @@ TEST_F(DirectoryScanTest, AValidImageGetsItsCatalogue) {
   EXPECT_EQ(P().image.ImageCursorRow, 0);
   EXPECT_EQ(P().image.ImageSelectedCount, 0);
   EXPECT_EQ(P().image.ShownCatalogue, nullptr);
+}
+
+TEST_F(DirectoryScanTest, AScanForgetsTheImageItReleased) {
+  WriteImage("disk.atr");
+  ScanDirectory(P());
+  PcEntry* disk = const_cast<PcEntry*>(Find("DISK    .ATR"));
+  ASSERT_NE(disk, nullptr);
+  ASSERT_NE(disk->catalogue, nullptr);
+  ImageSide& image = P().image;
+  image.ShownCatalogue = image.PreviousCatalogue = disk->catalogue;
+  image.ShownPcEntry = disk;
+  image.ImageCursor = image.ImageLastEntry = disk->catalogue->first;
+  image.ImageSelectedCount = 1;
+  image.ImageSelectedBytes = 128;
+  fs::remove("disk.atr");  // the next scan reads no image that would reset the image side
+  ScanDirectory(P());
+  EXPECT_EQ(image.ShownCatalogue, nullptr);
+  EXPECT_EQ(image.PreviousCatalogue, nullptr);
+  EXPECT_EQ(image.ShownPcEntry, nullptr);
+  EXPECT_EQ(image.ImageCursor, nullptr);
+  EXPECT_EQ(image.ImageLastEntry, nullptr);
+  EXPECT_EQ(image.ImageSelectedCount, 0);
+  EXPECT_EQ(image.ImageSelectedBytes, 0u);
 }
 
 }  // namespace

@@ -205,6 +205,26 @@ TEST(FileExtraction, OutputNamesDosCannotTakeAreSkipped) {
   }
 }
 
+TEST(FileExtraction, AnEntryNamedLikeTheImageDoesNotReplaceIt) {
+  for (const char* imageHostName : {"DISK.ATR", "disk.atr"}) {
+    SCOPED_TRACE(imageHostName);
+    ScratchDir dir;
+    Maker m(kSingleDensity);
+    m.Data(4, 3, 0, 'z');
+    WriteHostFile(imageHostName, m.img);
+    AtariEntry self = m.Entry("DISK    ATR", 1, 4), other = m.Entry("OTHER   BIN", 1, 4);
+    Dos dos;
+    RecordingProgress progress;
+    ExtractResult x = ExtractEntries(dos, "DISK    .ATR", kSingleDensity, {&self, &other}, progress);
+    ASSERT_FALSE(x.fatal) << x.message;
+    ASSERT_EQ(x.files.size(), 2u);
+    EXPECT_EQ(x.files[0].skip, ExtractSkip::kIsTheImage);
+    EXPECT_EQ(SkipText(x.files[0]), "DISK.ATR: IS THE IMAGE BEING READ, NOT EXTRACTED");
+    EXPECT_EQ(ReadHostFile(imageHostName), m.img);
+    EXPECT_TRUE(x.files[1].Extracted());
+  }
+}
+
 TEST(FileExtraction, EmptyEntriesAndCountZeroSectors) {
   ScratchDir dir;
   Maker m(kDoubleDensity);

@@ -90,9 +90,8 @@ CatalogueRead ReadCatalogue(Dos& dos, Heap& heap, const DiskFile& image, int32_t
     if (heap.HeapLargestFree() <= sizeof(AtariEntry)) break;  // keep what was read
     dos.FileReadRecord(f, record);
     if (int code = dos.FileIoError()) return Unreadable(dos, f, code);
-    // In double density the directory blocks are the second halves of what is read; the first
-    // halves hold no entries (zero as written), so at most 64 entries are ever listed.
-    if (layout.density == kDoubleDensity && i % layout.recordsPerSector < kEntriesPerBlock) continue;
+    // In double density the halves in front of the directory blocks are read too: they are zero
+    // as this program writes them, and an entry another tool left there is listed.
     DirectoryEntry e = DecodeEntry(record);
     if (!IsFileFlags(e.flags)) continue;
     auto* node = static_cast<AtariEntry*>(heap.HeapAllocate(sizeof(AtariEntry)));

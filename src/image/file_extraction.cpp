@@ -44,6 +44,8 @@ class Extractor {
     file.dosName = DosOutputName(file.outputName);
     progress_.Report(ImageStep::kExtracting, file.outputName, number);
     if (file.dosName.empty()) return Skip(file, ExtractSkip::kBadName, 0);
+    // Writing it would replace the image while it is read.
+    if (dos_.SameHostFile(image_, file.dosName)) return Skip(file, ExtractSkip::kIsTheImage, 0);
     dos_.FileAssign(out_, file.dosName);
     dos_.FileCreate(out_, 1);
     if (int code = dos_.FileIoError()) {
@@ -155,6 +157,7 @@ std::string SkipText(const ExtractedFile& file) {
     case ExtractSkip::kChainLoops: return who + ": DAMAGED, SECTOR CHAIN LOOPS AT SECTOR " + at + ", NOT EXTRACTED";
     case ExtractSkip::kSectorOutOfRange: return who + ": DAMAGED, SECTOR " + at + " IS NOT IN THE IMAGE, NOT EXTRACTED";
     case ExtractSkip::kCountTooLarge: return who + ": DAMAGED, BAD BYTE COUNT IN SECTOR " + at + ", NOT EXTRACTED";
+    case ExtractSkip::kIsTheImage: return who + ": IS THE IMAGE BEING READ, NOT EXTRACTED";
     case ExtractSkip::kImageTooShort:
       return who + ": DAMAGED, SECTOR " + at + " LIES PAST THE END OF THE IMAGE, NOT EXTRACTED";
   }

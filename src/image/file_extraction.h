@@ -7,7 +7,7 @@
 // Images are untrusted. A chain that comes back to a sector it has followed, a start or next
 // sector of 0 or past the last sector of the image, a count larger than the data area (125 or 253
 // bytes), an image that ends early, or an output name DOS cannot take (empty, "." or "..",
-// forbidden characters) skips that file (nothing is written for it, an older file of the name
+// forbidden characters) or that names the image itself skips that file (nothing is written for it, an older file of the name
 // stays) with a report naming it; the other files are still extracted. An entry of 0 sectors
 // starting at sector 0 is an empty file. An image that cannot be opened, or a PC file that cannot
 // be written (disk full...), ends the whole extraction (fatal). Nothing is allocated per sector.
@@ -33,6 +33,7 @@ enum class ExtractSkip : uint8_t {
   kSectorOutOfRange,  // a start or next sector of 0 or past the last sector of the image
   kCountTooLarge,  // a sector's count is larger than its data area
   kImageTooShort,  // a sector lies past the end of the image file
+  kIsTheImage,     // the output name is the image being read
 };
 
 struct ExtractedFile {

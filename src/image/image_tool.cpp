@@ -16,6 +16,7 @@
 #include "panes/directory_scan.h"
 #include "panes/pc_entry.h"
 #include "platform/heap.h"
+#include "platform/host_cp437.h"
 #include "platform/host_directory.h"
 #include "platform/short_names.h"
 
@@ -50,12 +51,16 @@ int Refused(std::ostream& err, const std::string& why) {
   return 1;
 }
 
+// Text for a terminal with ? for control bytes, so that nothing printed can act on it.
 std::string Printable(std::string_view s) {
   std::string out(s);
   for (char& ch : out)
     if (static_cast<uint8_t>(ch) < 0x20 || ch == 0x7F) ch = '?';
   return out;
 }
+
+// A name from an image: its code page 437 characters in UTF-8, control bytes as ?.
+std::string PrintableName(std::string_view cp437) { return host::Cp437ToUtf8(Printable(cp437)); }
 
 const char* DensityWord(Density d) {
   return d == kEnhancedDensity ? "enhanced" : d == kDoubleDensity ? "double" : "single";
@@ -146,7 +151,7 @@ int Create(const std::vector<std::string>& args, std::ostream& out, std::ostream
   NoProgress quiet;
   WriteResult r = WriteImage(dos, density, imageName, files, quiet);
   if (r.status != WriteStatus::kWritten) return Refused(err, r.message);
-  out << "IMAGE CREATED: " << UpperDosName(imageName) << " (" << DensityWord(density) << " density, " << files.size()
+  out << "IMAGE CREATED: " << UpperDosName(StripFillBlanks(imageName)) << " (" << DensityWord(density) << " density, " << files.size()
       << (files.size() == 1 ? " file, " : " files, ") << r.sectorsUsed << " of " << LayoutOf(density).capacity
       << " sectors)\n";
   return 0;
@@ -205,7 +210,7 @@ int List(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
   int n = 0;
   for (const AtariEntry* e = c->first; e; e = e->next) {
     char line[80];
-    std::snprintf(line, sizeof line, "%2d %s %5u %5u\n", ++n, Printable(OutputNameOf(e->name)).c_str(),
+    std::snprintf(line, sizeof line, "%2d %s %5u %5u\n", ++n, PrintableName(OutputNameOf(e->name)).c_str(),
                   static_cast<unsigned>(e->sectorCount), static_cast<unsigned>(e->startSector));
     out << line;
   }

@@ -78,13 +78,24 @@ void ListDrives(Program& program) {
   }
 }
 
+// Returning the heap to the mark released the catalogue the image side showed and the entry it
+// came from: nothing may point there any more, and no selection of it is left.
+void ForgetReleasedImage(ImageSide& image) {
+  image.ShownCatalogue = image.PreviousCatalogue = nullptr;
+  image.ShownPcEntry = nullptr;
+  image.ImageCursor = image.ImageLastEntry = nullptr;
+  image.ImageSelectedCount = 0;
+  image.ImageSelectedBytes = 0;
+}
+
 void WriteDirectoryTitle(Program& program) {
   PcSide& pc = program.pc;
   pc.DirectoryTitle = ShortenDirectoryTitle(program.dos.CurrentDirectory());
   Console& con = program.console;
   con.TextAttribute = kTitleColour;
   Blanks(con, 1, 4, 35);
-  con.PlaceCursor(static_cast<int>((kTitleWidth - pc.DirectoryTitle.size()) / 2 + 2), 4);
+  const int length = static_cast<int>(pc.DirectoryTitle.size());
+  con.PlaceCursor((static_cast<int>(kTitleWidth) - length) / 2 + 2, 4);
   con.WriteText(pc.DirectoryTitle);
 }
 
@@ -174,6 +185,8 @@ std::string ShortenDirectoryTitle(const std::string& path) {
   std::string title = path;
   title.erase(p, path.size() - (kTitleWidth - 3));
   title.insert(p, "...");
+  // A first directory name too long to keep (never with 8.3 names): the end of the path.
+  if (title.size() > kTitleWidth) title = "..." + path.substr(path.size() - (kTitleWidth - 3));
   return title;
 }
 
@@ -181,6 +194,7 @@ void ScanDirectory(Program& program) {
   PcSide& pc = program.pc;
   ShowMessage(program, "RETRIEVING DIRECTORY INFORMATION", kScanMessageColour, false);
   program.heap.HeapRestore(pc.HeapMark);
+  ForgetReleasedImage(program.image);
   pc.PcCursorRow = 1;
   pc.PcScroll = 0;
   pc.PcSelectedCount = 0;

@@ -203,6 +203,17 @@ Resolved Resolve(Dos& dos, const DiskFile& f) {
 
 }  // namespace
 
+bool Dos::SameHostFile(const DiskFile& f, std::string_view name) {
+  if (!f.open || pending_) return false;
+  DiskFile named;
+  named.name.assign(name);
+  Resolved r = Resolve(*this, named);
+  if (r.code || !r.entry) return false;
+  struct stat a, b;
+  if (::fstat(f.fd, &a) != 0 || host::StatAt(AT_FDCWD, r.hostName.c_str(), &b) != 0) return false;
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 void Dos::FileOpen(DiskFile& f, int recordSize) {
   if (pending_) return;
   if (f.open) FileClose(f);

@@ -74,6 +74,9 @@ class Dos {
   void FileWriteBlock(DiskFile& f, const void* buffer, uint32_t records);
   void FileSeek(DiskFile& f, uint32_t record);
   int FileIoError();
+  // Whether `name` in the current directory stands for the same host file as the open file `f`
+  // (a link or another name included). Stores no error.
+  bool SameHostFile(const DiskFile& f, std::string_view name);
   // The host file and the system's own text of the last error (for the run-time error report).
   const std::string& LastErrorHostFile() const { return lastErrorHost_; }
   const std::string& LastErrorSystemText() const { return lastErrorText_; }
