@@ -11,7 +11,6 @@
 #include <fstream>
 #include <memory>
 
-#include "image/catalogue_reader.h"
 #include "platform/headless_backend.h"
 #include "scratch_directory.h"
 #include "unprivileged.h"
