@@ -473,6 +473,24 @@ TEST_F(DosFilesTest, AHostPathIsForReadingOnly) {
   EXPECT_EQ(dos.FileIoError(), kDosFileNotFound);
 }
 
+TEST_F(DosFilesTest, AReadOnlyFileIsNeitherReplacedNorErased) {
+  Write("ro.atr", "keep");
+  ASSERT_EQ(::chmod("ro.atr", 0444), 0);
+  fs::create_symlink("ro.atr", "link.atr");
+  testing::ExpectAsUnprivilegedUser([&] {
+    bool ok = true;
+    for (const char* name : {"RO.ATR", "LINK.ATR"}) {
+      DiskFile f;
+      dos.FileAssign(f, name);
+      dos.FileCreate(f, 16);
+      ok = ok && dos.FileIoError() == kDosAccessDenied && !f.open;
+      dos.FileErase(f);
+      ok = ok && dos.FileIoError() == kDosAccessDenied;
+    }
+    return ok && Read("ro.atr") == "keep" && fs::is_symlink("link.atr");
+  });
+}
+
 TEST_F(DosFilesTest, EraseRemovesTheHostFile) {
   Write("My Long Name.bas", "x");
   Write("keep.txt", "y");
@@ -582,6 +600,10 @@ TEST(RunTimeErrorDeathTest, ReportsAfterTheExitProceduresAndExitsWithTheCode) {
       ::testing::ExitedWithCode(5),
       "terminal restored\nRuntime error 005 at ExtractFiles\\.\n/home/user/F1\\.BIN: Permission denied\n");
   EXPECT_EXIT(RunTimeError(162, "CreateImage"), ::testing::ExitedWithCode(162), "^Runtime error 162 at CreateImage\\.\n$");
+  // A hostile host name cannot send controls to the terminal.
+  EXPECT_EXIT(RunTimeError(101, "ExtractFiles", "/tmp/a\x1b]2;x\a\nb", "No space left on device"),
+              ::testing::ExitedWithCode(101),
+              "^Runtime error 101 at ExtractFiles\\.\n/tmp/a\\\\x1B\\]2;x\\\\x07\\\\x0Ab: No space left on device\n$");
 }
 
 TEST_F(DosFilesTest, TheLastErrorNamesTheHostFileAndTheSystemText) {

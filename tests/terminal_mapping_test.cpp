@@ -205,15 +205,22 @@ TEST(TerminalColours, EveryColourCombinationHasItsOwnPair) {
     for (int attr = 0; attr < 0x80; ++attr) {
       TerminalStyle s = StyleOfAttribute(static_cast<uint8_t>(attr), colours);
       int pair = ColourPairOf(s, colours);
-      EXPECT_GE(pair, 1);
-      EXPECT_LE(pair, colours == 16 ? 128 : 64);
-      if (colours == 16) seen.push_back(pair);
+      // 16 colours: pairs 1 to 128; 8 colours: the 64 pairs 0 to 63 that such terminals have.
+      EXPECT_GE(pair, colours == 16 ? 1 : 0);
+      EXPECT_LE(pair, colours == 16 ? 128 : 63);
+      int fg = -1, bg = -1;
+      ColoursOfPair(pair, colours, fg, bg);
+      EXPECT_EQ(fg, s.foreground) << std::hex << attr;
+      EXPECT_EQ(bg, s.background) << std::hex << attr;
+      if (colours == 16 || (attr & 0x08) == 0) seen.push_back(pair);  // 8 colours: bright is bold
     }
-    if (colours == 16) {
-      std::sort(seen.begin(), seen.end());
-      EXPECT_EQ(std::unique(seen.begin(), seen.end()), seen.end());
-    }
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(std::unique(seen.begin(), seen.end()), seen.end());
   }
+  // On 8 colours white on black is the default pair 0, and grey or white on grey has a pair of
+  // its own below 64 (the Linux console's pairs#64).
+  EXPECT_EQ(ColourPairOf(StyleOfAttribute(0x07, 8), 8), 0);
+  EXPECT_LT(ColourPairOf(StyleOfAttribute(0x7F, 8), 8), 64);
   EXPECT_EQ(ColourPairOf(StyleOfAttribute(0x4E, 0), 0), 0);
 }
 

@@ -19,7 +19,7 @@ bool Console::SetTextMode(uint16_t mode) {
   if (mode == kProgramTextMode) {
     int rows = backend_.Open();
     if (rows <= 0) return false;
-    screen_.rows = rows;
+    screen_.rows = rows < kMaxScreenRows ? rows : kMaxScreenRows;
   } else {
     backend_.Close();
     screen_.rows = 25;
@@ -138,7 +138,7 @@ void Console::Present() {
   if (!backend_.IsOpen()) return;
   CursorView cursor{HardwareCursorVisible(), cursorColumn_ - 1, cursorRow_ - 1};
   PointerView pointer = mouse_ ? mouse_->Pointer() : PointerView{};
-  static PointerView lastPointer;
+  PointerView& lastPointer = presentedPointer_;
   bool pointerChanged = pointer.visible != lastPointer.visible ||
                         (pointer.visible && (pointer.column0 != lastPointer.column0 ||
                                              pointer.row0 != lastPointer.row0 ||

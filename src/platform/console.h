@@ -107,6 +107,7 @@ class Console {
   bool inputClosed_ = false;
   bool presentedCursorVisible_ = false;
   int presentedCursorColumn_ = 0, presentedCursorRow_ = 0;
+  PointerView presentedPointer_;
 };
 
 }  // namespace orbis

@@ -260,6 +260,8 @@ void Dos::FileCreate(DiskFile& f, int recordSize) {
   Resolved r = Resolve(*this, f);
   if (r.code) return DosAccess::Fail(*this, r.code, StripFillBlanks(f.name), 0);
   if (r.entry && (r.entry->attr & 0x10)) return DosAccess::Fail(*this, kDosAccessDenied, r.hostName, EISDIR);
+  // A read-only file stays, also when the name is a link to it.
+  if (r.entry && (r.entry->attr & 0x01)) return DosAccess::Fail(*this, kDosAccessDenied, r.hostName, EACCES);
   // What is in the way: a file the user may not write, or anything but a file or a link, stays.
   struct stat st;
   mode_t mode = 0666;
@@ -441,6 +443,7 @@ void Dos::FileErase(DiskFile& f) {
   Resolved r = Resolve(*this, f);
   if (r.code || !r.entry) return DosAccess::Fail(*this, r.code ? r.code : kDosFileNotFound, r.hostName, 0);
   if (r.entry->attr & 0x10) return DosAccess::Fail(*this, kDosAccessDenied, r.hostName, EISDIR);
+  if (r.entry->attr & 0x01) return DosAccess::Fail(*this, kDosAccessDenied, r.hostName, EACCES);  // as DOS
   if (host::UnlinkAt(AT_FDCWD, r.hostName.c_str(), 0) != 0) {
     DosAccess::Fail(*this, DosCodeFromErrno(errno), r.hostName, errno);
     impl_->listingStale = true;

@@ -192,6 +192,7 @@ bool TerminalBackend::StartCurses() {
   }
   screenHandle_ = screen;
   set_term(screen);
+  typeahead(-1);  // input is read by the back end itself: a refresh must never stop half-way
   raw();
   noecho();
   nonl();
@@ -206,12 +207,13 @@ bool TerminalBackend::StartCurses() {
     colourPairs_ = COLOR_PAIRS;
     if (COLORS >= 16 && COLOR_PAIRS > 8 * 16) colours_ = 16;
     else if (COLORS >= 8) colours_ = 8;
-    int foregrounds = colours_ >= 16 ? 16 : 8;
-    for (int bg = 0; colours_ > 0 && bg < 8; ++bg) {
-      for (int fg = 0; fg < foregrounds; ++fg) {
-        int pair = 1 + bg * foregrounds + fg;
-        if (pair < colourPairs_) init_extended_pair(pair, fg, bg);
-      }
+    // Pair 0 is the terminal's default pair: on 8 colours it is made white on black.
+    if (colours_ == 8) assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+    int pairs = colours_ >= 16 ? 1 + 8 * 16 : colours_ == 8 ? 64 : 0;
+    for (int pair = 1; pair < pairs && pair < colourPairs_; ++pair) {
+      int fg = 0, bg = 0;
+      ColoursOfPair(pair, colours_, fg, bg);
+      init_extended_pair(pair, fg, bg);
     }
   }
   LoadKeySequences();
@@ -359,7 +361,6 @@ void TerminalBackend::Repaint() {
 
 void TerminalBackend::DrawScreen(bool all) {
   const int pairLimit = colourPairs_;
-  const int foregrounds = colours_ >= 16 ? 16 : 8;
   for (int r = 0; r < rows_; ++r) {
     for (int c = 0; c < kScreenColumns; ++c) {
       Cell cell = last_.At(c, r);
@@ -373,7 +374,11 @@ void TerminalBackend::DrawScreen(bool all) {
       if (style.blink) attrs |= A_BLINK;
       if (style.reverse) attrs |= A_REVERSE;
       int pair = ColourPairOf(style, colours_);
-      if (pair > 0 && pair >= pairLimit) pair = 1 + style.background * foregrounds;  // black on that background
+      if (pair >= pairLimit) {  // too few pairs: black on that background, else the default
+        TerminalStyle black = style;
+        black.foreground = 0;
+        pair = ColourPairOf(black, colours_);
+      }
       if (pair >= pairLimit) pair = 0;
       wchar_t glyph[2] = {0, 0};
       if (unicode_) {
@@ -461,10 +466,18 @@ bool TerminalBackend::ReadInput(int timeoutMs, std::vector<InputEvent>& out) {
         out.insert(out.end(), events.begin(), events.end());
         return true;
       }
-      // While the notice stands the program cannot be seen: only Q (quit) counts.
-      for (const InputEvent& e : events)
+      // While the notice stands the program cannot be seen: only Q (quit) counts, and the
+      // releases of buttons pressed before, so that no button stays down.
+      std::vector<InputEvent> releases;
+      for (const InputEvent& e : events) {
         if (IsQuitKey(e)) ExitProgram(0);
+        if (e.kind == InputEvent::Kind::MouseRelease) releases.push_back(e);
+      }
       events.clear();
+      if (!releases.empty()) {
+        out.insert(out.end(), releases.begin(), releases.end());
+        return true;
+      }
     }
     int wait = -1;
     if (timeoutMs >= 0) {

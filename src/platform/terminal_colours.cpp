@@ -26,9 +26,26 @@ TerminalStyle StyleOfAttribute(uint8_t attribute, int colours) {
   return style;
 }
 
+namespace {
+constexpr int kWhiteOnBlack = 7;  // background 0 x 8 + foreground 7
+}
+
 int ColourPairOf(const TerminalStyle& style, int colours) {
   if (style.foreground < 0 || style.background < 0) return 0;
-  return 1 + style.background * (colours >= 16 ? 16 : 8) + style.foreground;
+  if (colours >= 16) return 1 + style.background * 16 + style.foreground;
+  int n = style.background * 8 + style.foreground;
+  return n == kWhiteOnBlack ? 0 : n == 0 ? kWhiteOnBlack : n;
+}
+
+void ColoursOfPair(int pair, int colours, int& foreground, int& background) {
+  if (colours >= 16) {
+    foreground = (pair - 1) % 16;
+    background = (pair - 1) / 16;
+    return;
+  }
+  int n = pair == 0 ? kWhiteOnBlack : pair == kWhiteOnBlack ? 0 : pair;
+  foreground = n % 8;
+  background = n / 8;
 }
 
 }  // namespace orbis

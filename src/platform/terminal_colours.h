@@ -24,9 +24,12 @@ struct TerminalStyle {
 // How an attribute looks on a terminal with `colours` colours.
 TerminalStyle StyleOfAttribute(uint8_t attribute, int colours);
 
-// The colour pair that holds a style's two colours: 1 + background x N + foreground with N = 16
-// on a 16-colour terminal (pairs 1-128) and N = 8 on an 8-colour one (pairs 1-64); 0 when the
-// terminal has no colours.
+// The colour pair that holds a style's two colours. 16 colours: 1 + background x 16 + foreground
+// (pairs 1-128). 8 colours: background x 8 + foreground, so that the 64 combinations fit the 64
+// pairs such terminals have, with white on black, the default colours, as pair 0 and black on
+// black in its place (pair 7). 0 when the terminal has no colours.
 int ColourPairOf(const TerminalStyle& style, int colours);
+// The colours pair n stands for (the inverse of ColourPairOf), for setting the pairs up.
+void ColoursOfPair(int pair, int colours, int& foreground, int& background);
 
 }  // namespace orbis
