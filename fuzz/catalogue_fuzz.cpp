@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   CatalogueRead r = ReadCatalogue(dos, heap, "FUZZ    .ATR", layout.fileSize);
   if (r.status == CatalogueStatus::kMade) {
-    if (r.catalogue->density != density || r.catalogue->fileCount > kDirectoryEntries) std::abort();
+    if (r.catalogue->density != density || r.catalogue->fileCount > layout.directoryRecords) std::abort();
     std::vector<const AtariEntry*> all;
     for (const AtariEntry* e = r.catalogue->first; e; e = e->next) all.push_back(e);
     if (all.size() != r.catalogue->fileCount) std::abort();
