@@ -287,9 +287,9 @@ int TerminalBackend::Open() {
   if (open_) return rows_;
   if (tcgetattr(STDIN_FILENO, &savedModes_) == 0) haveSavedModes_ = true;
   InstallSignalHandlers();
-  if (!StartCurses()) {
+  if (!StartCurses()) {  // the terminal cannot be driven at all: a failure, not a choice
     RemoveSignalHandlers();
-    return 0;
+    ExitProgram(1);
   }
   open_ = true;
   RegisterExitProcedure(&TerminalBackend::CloseHook, this);

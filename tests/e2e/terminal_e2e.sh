@@ -101,6 +101,16 @@ else
   fail "not a terminal: status $rc, stderr '$(cat "$WORK/err")'"
 fi
 
+# A terminal type nothing knows: a message, and status 1.
+t new-session -d -s unknown -x 80 -y 50 -c "$WORK" \
+  "TERM=no-such-terminal '$BIN' 2>'$WORK/unknown.err'; echo orbis-exit=\$?; exec sleep 60"
+if wait_until 5 screen_has unknown "orbis-exit=1" && grep -qF "terminal type no-such-terminal is not known" "$WORK/unknown.err"; then
+  pass "unknown terminal type: message and status 1"
+else
+  fail "unknown terminal type: $(t capture-pane -p -t unknown | grep orbis-exit) '$(cat "$WORK/unknown.err" 2>/dev/null)'"
+fi
+t kill-session -t unknown
+
 # --- Sizes. ---
 start big 80 50
 start mid 80 45
