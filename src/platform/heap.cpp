@@ -28,8 +28,15 @@ size_t AlignUp(size_t n) { return (n + kAlignment - 1) & ~(kAlignment - 1); }
 
 Heap::Heap(size_t bytes) : size_(bytes) {
   if (bytes >= kMapThreshold) {
-    void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    base_ = p == MAP_FAILED ? nullptr : static_cast<uint8_t*>(p);
+    // Where the system will not reserve that much address space, a smaller arena still serves
+    // every directory that fits in it.
+    for (size_t want = bytes; base_ == nullptr && want >= kMapThreshold; want /= 2) {
+      void* p = ::mmap(nullptr, want, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+      if (p != MAP_FAILED) {
+        base_ = static_cast<uint8_t*>(p);
+        size_ = want;
+      }
+    }
   } else if (bytes > 0) {
     base_ = static_cast<uint8_t*>(::operator new(bytes, std::align_val_t{kAlignment}, std::nothrow));
   }
