@@ -214,44 +214,44 @@ bool Dos::SameHostFile(const DiskFile& f, std::string_view name) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+namespace {
+
+// Opens the existing file `f` names (a listed entry, or a host path given for reading) with the
+// open flags; false (with the code stored) when it cannot be had.
+bool OpenExisting(Dos& dos, DiskFile& f, int recordSize, int flags) {
+  std::string hostName = f.hostPath;
+  if (f.hostPathGiven) {
+    struct stat st;
+    if (host::StatAt(AT_FDCWD, hostName.c_str(), &st) != 0)
+      return DosAccess::Fail(dos, DosCodeFromErrno(errno), hostName, errno), false;
+    if (!S_ISREG(st.st_mode)) return DosAccess::Fail(dos, kDosAccessDenied, hostName, EISDIR), false;
+  } else {
+    Resolved r = Resolve(dos, f);
+    if (r.code || !r.entry) return DosAccess::Fail(dos, r.code ? r.code : kDosFileNotFound, r.hostName, 0), false;
+    if (r.entry->attr & 0x10) return DosAccess::Fail(dos, kDosAccessDenied, r.hostName, EISDIR), false;
+    hostName = r.hostName;
+  }
+  int fd = host::OpenAt(AT_FDCWD, hostName.c_str(), flags | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return DosAccess::Fail(dos, DosCodeFromErrno(errno), hostName, errno), false;
+  Opened(f, fd, recordSize);
+  f.writing = false;
+  f.hostPath = hostName;
+  return true;
+}
+
+}  // namespace
+
 void Dos::FileOpen(DiskFile& f, int recordSize) {
   if (pending_) return;
   if (f.open) FileClose(f);
-  Resolved r = Resolve(*this, f);
-  if (r.code || !r.entry) return DosAccess::Fail(*this, r.code ? r.code : kDosFileNotFound, r.hostName, 0);
-  if (r.entry->attr & 0x10) return DosAccess::Fail(*this, kDosAccessDenied, r.hostName, EISDIR);
-  int fd = host::OpenAt(AT_FDCWD, r.hostName.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return DosAccess::Fail(*this, DosCodeFromErrno(errno), r.hostName, errno);
-  Opened(f, fd, recordSize);
-  f.writing = false;
-  f.hostPath = r.hostName;
-  impl_->listingStale = true;  // its size may change
+  if (f.hostPathGiven) return DosAccess::Fail(*this, kDosAccessDenied, f.hostPath, EACCES);  // read only
+  if (OpenExisting(*this, f, recordSize, O_RDWR)) impl_->listingStale = true;  // its size may change
 }
 
 void Dos::FileOpenRead(DiskFile& f, int recordSize) {
   if (pending_) return;
   if (f.open) FileClose(f);
-  if (f.hostPathGiven) {
-    struct stat st;
-    if (host::StatAt(AT_FDCWD, f.hostPath.c_str(), &st) != 0)
-      return DosAccess::Fail(*this, DosCodeFromErrno(errno), f.hostPath, errno);
-    if (!S_ISREG(st.st_mode)) return DosAccess::Fail(*this, kDosAccessDenied, f.hostPath, EISDIR);
-    int fd = host::OpenAt(AT_FDCWD, f.hostPath.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return DosAccess::Fail(*this, DosCodeFromErrno(errno), f.hostPath, errno);
-    std::string path = f.hostPath;
-    Opened(f, fd, recordSize);
-    f.writing = false;
-    f.hostPath = path;
-    return;
-  }
-  Resolved r = Resolve(*this, f);
-  if (r.code || !r.entry) return DosAccess::Fail(*this, r.code ? r.code : kDosFileNotFound, r.hostName, 0);
-  if (r.entry->attr & 0x10) return DosAccess::Fail(*this, kDosAccessDenied, r.hostName, EISDIR);
-  int fd = host::OpenAt(AT_FDCWD, r.hostName.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return DosAccess::Fail(*this, DosCodeFromErrno(errno), r.hostName, errno);
-  Opened(f, fd, recordSize);
-  f.writing = false;
-  f.hostPath = r.hostName;
+  OpenExisting(*this, f, recordSize, O_RDONLY);
 }
 
 void Dos::FileCreate(DiskFile& f, int recordSize) {
