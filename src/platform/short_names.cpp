@@ -17,8 +17,15 @@ bool IsDosNameChar(uint8_t c) {
   return std::string_view("!#$%&'()-@^_`{}~").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
+bool AllAscii(std::string_view s) {
+  for (char ch : s)
+    if (static_cast<uint8_t>(ch) >= 0x80) return false;
+  return true;
+}
+
 // The host name in code page 437, or nothing when a character has no place in it.
 std::optional<std::string> ExactCp437(std::string_view hostName) {
+  if (AllAscii(hostName)) return std::string(hostName);  // the usual case: the same bytes
   std::string out;
   for (char32_t c : host::DecodeUtf8(hostName)) {
     int b = host::UnicodeToCp437(c);
@@ -30,6 +37,7 @@ std::optional<std::string> ExactCp437(std::string_view hostName) {
 
 // The host name in code page 437 with _ for what the code page lacks.
 std::string LossyCp437(std::string_view hostName) {
+  if (AllAscii(hostName)) return std::string(hostName);
   std::string out;
   for (char32_t c : host::DecodeUtf8(hostName)) {
     int b = host::UnicodeToCp437(c);
