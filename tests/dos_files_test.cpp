@@ -54,6 +54,15 @@ class DosFilesTest : public ::testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
+  // Writes a whole file through the services; the stored code (0 when it went well).
+  int DosWrite(std::string_view name, std::string_view data) {
+    DiskFile f;
+    dos.FileAssign(f, name);
+    dos.FileCreate(f, 1);
+    dos.FileWriteBlock(f, data.data(), static_cast<uint32_t>(data.size()));
+    dos.FileClose(f);
+    return dos.FileIoError();
+  }
   std::vector<Listed> List(uint8_t mask) {
     std::vector<Listed> out;
     for (dos.FindFirstEntry("*.*", mask); dos.SearchError == 0; dos.FindNextEntry())
@@ -310,12 +319,7 @@ TEST_F(DosFilesTest, NamesResolveByShortNameWithoutCase) {
     dos.FileClose(f);
   }
   // Writing through the alias replaces the host file it stands for.
-  DiskFile f;
-  dos.FileAssign(f, "MYLONG~1.BAS");
-  dos.FileCreate(f, 1);
-  dos.FileWriteBlock(f, "new", 3);
-  dos.FileClose(f);
-  EXPECT_EQ(dos.FileIoError(), 0);
+  EXPECT_EQ(DosWrite("MYLONG~1.BAS", "new"), 0);
   EXPECT_EQ(Read("My Long Name.bas"), "new");
   EXPECT_EQ(HostNames(), (std::vector<std::string>{"My Long Name.bas", "README.TXT", "readme.txt"}));
 }
@@ -325,12 +329,9 @@ TEST_F(DosFilesTest, NewNamesAreCreatedInCapitalsAndUtf8) {
       {"new.txt", "NEW.TXT"}, {"IMAGE   .ATR", "IMAGE.ATR"}, {"CAF\x90.TXT", "CAF\xC3\x89.TXT"}, {"NOEXT", "NOEXT"},
       {"README  .   ", "README"}};
   for (auto [name, host] : cases) {
+    EXPECT_EQ(DosWrite(name, "x"), 0) << name;
     DiskFile f;
     dos.FileAssign(f, name);
-    dos.FileCreate(f, 1);
-    dos.FileWriteBlock(f, "x", 1);
-    dos.FileClose(f);
-    EXPECT_EQ(dos.FileIoError(), 0) << name;
     EXPECT_EQ(Read(host), "x") << host;
     // The program sees the name it created.
     dos.FileOpenRead(f, 1);
@@ -417,12 +418,7 @@ TEST_F(DosFilesTest, OwnWritesKeepTheListingWithoutListingAgain) {
   dos.FileOpenRead(f, 1);  // lists the directory once
   dos.FileClose(f);
   uint64_t before = Dos::HostCallCount();
-  for (int i = 0; i < 50; ++i) {
-    dos.FileAssign(f, "NEW" + std::to_string(i) + ".BIN");
-    dos.FileCreate(f, 1);
-    dos.FileWriteBlock(f, "abc", 3);
-    dos.FileClose(f);
-  }
+  for (int i = 0; i < 50; ++i) DosWrite("NEW" + std::to_string(i) + ".BIN", "abc");
   dos.FileAssign(f, "OLD7");
   dos.FileErase(f);
   EXPECT_EQ(dos.FileIoError(), 0);
@@ -553,12 +549,7 @@ TEST_F(DosFilesTest, AFailedWriteLeavesTheOldFile) {
 TEST_F(DosFilesTest, ALinkInTheWayIsReplacedNotWrittenThrough) {
   Write("target.bin", "target");
   fs::create_symlink("target.bin", "LINK.ATR");
-  DiskFile f;
-  dos.FileAssign(f, "LINK.ATR");
-  dos.FileCreate(f, 1);
-  dos.FileWriteBlock(f, "data", 4);
-  dos.FileClose(f);
-  ASSERT_EQ(dos.FileIoError(), 0);
+  ASSERT_EQ(DosWrite("LINK.ATR", "data"), 0);
   EXPECT_FALSE(fs::is_symlink("LINK.ATR"));
   EXPECT_EQ(Read("LINK.ATR"), "data");
   EXPECT_EQ(Read("target.bin"), "target");
