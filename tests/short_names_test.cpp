@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <initializer_list>
 #include <set>
 
 namespace orbis {
@@ -75,6 +77,125 @@ TEST(ShortNames, SameDirectorySameAliasesWhateverTheOrder) {
     unique.insert(first[i]);
   }
   EXPECT_EQ(unique.size(), hosts.size());
+}
+
+// Host names from a printf pattern with one number, first to last.
+std::vector<std::string> Numbered(const char* pattern, int first, int last) {
+  std::vector<std::string> out;
+  for (int i = first; i <= last; ++i) {
+    char name[64];
+    std::snprintf(name, sizeof name, pattern, i);
+    out.push_back(name);
+  }
+  return out;
+}
+
+std::vector<std::string> Joined(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> out;
+  for (const std::vector<std::string>& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+std::vector<std::string> Reversed(std::vector<std::string> v) {
+  std::reverse(v.begin(), v.end());
+  return v;
+}
+
+struct Colliding {
+  const char* what;
+  std::vector<std::string> hosts;
+  std::vector<std::string> shortNames;  // of hosts[i]
+};
+
+TEST(ShortNames, CollidingStemsTakeTheFirstFreeNumberInNameOrder) {
+  const std::vector<std::string> twoStems = Joined({Numbered("abcdex%03d.txt", 1, 11), Numbered("abcdey%03d.txt", 1, 11)});
+  const std::vector<std::string> twoStemsAliases =
+      Joined({Numbered("ABCDEX~%d.TXT", 1, 9), Numbered("ABCDE~%d.TXT", 10, 11), Numbered("ABCDEY~%d.TXT", 1, 9),
+              Numbered("ABCDE~%d.TXT", 12, 13)});
+  const Colliding cases[] = {
+      {"two stems that share five letters go on counting past nine", twoStems, twoStemsAliases},
+      {"the same names given in another order", Reversed(twoStems), Reversed(twoStemsAliases)},
+      {"real names in the way of aliases",
+       {"long name 1.txt", "LONGNA~1.TXT", "longna~2.txt", "long name 2.txt", "long name 3.txt"},
+       {"LONGNA~3.TXT", "LONGNA~1.TXT", "LONGNA~2.TXT", "LONGNA~4.TXT", "LONGNA~5.TXT"}},
+      {"a real name past nine",
+       Joined({Numbered("report%03d.doc", 1, 11), {"REPOR~10.DOC"}}),
+       Joined({Numbered("REPORT~%d.DOC", 1, 9), Numbered("REPOR~%d.DOC", 11, 12), {"REPOR~10.DOC"}})},
+      {"one short stem from many spellings, numbered in name order",
+       {"a b.txt", "a  b.txt", "a.b.txt", " ab.txt", "ab .txt", "a..b.txt", "a b .txt", ".a b.txt", "a   b.txt",
+        "a    b.txt", "a     b.txt"},
+       {"AB~8.TXT", "AB~6.TXT", "AB~10.TXT", "AB~1.TXT", "AB~11.TXT", "AB~9.TXT", "AB~7.TXT", "AB~2.TXT", "AB~5.TXT",
+        "AB~4.TXT", "AB~3.TXT"}},
+      {"extensions count apart; a cut extension collides with nothing kept",
+       {"page.htm", "page.html", "page.htmx", "page.text", "page.txt", "page.tex"},
+       {"PAGE.HTM", "PAGE~1.HTM", "PAGE~2.HTM", "PAGE~1.TEX", "PAGE.TXT", "PAGE.TEX"}},
+      {"case twins beside a real alias",
+       {"data.bin", "Data.bin", "DATA~1.BIN", "DATA.BIN"},
+       {"DATA~3.BIN", "DATA~2.BIN", "DATA~1.BIN", "DATA.BIN"}},
+      {"letters outside ASCII",
+       {"\xC3\xA9t\xC3\xA9 long.doc", "\xC3\xA9t\xC3\xA9 longer.doc", "\xE6\x97\xA5\xE6\x9C\xAC.doc",
+        "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.doc", "\xE6\x97\xA5.doc"},
+       {"\x90T\x90LON~1.DOC", "\x90T\x90LON~2.DOC", "__~1.DOC", "___~1.DOC", "_~1.DOC"}},
+      {"past 99 the stem gives up a fourth letter",
+       Numbered("longfile%03d.dat", 1, 105),
+       Joined({Numbered("LONGFI~%d.DAT", 1, 9), Numbered("LONGF~%d.DAT", 10, 99), Numbered("LONG~%d.DAT", 100, 105)})},
+      {"a stem with a tilde of its own",
+       {"x~y long.txt", "x~ylon~1.txt", "x~y long2.txt"},
+       {"X~YLON~2.TXT", "X~YLON~1.TXT", "X~YLON~3.TXT"}},
+      {"leading dots go",
+       {".config", "..config", "config", ".config.d"},
+       {"CONFIG~2", "CONFIG~1", "CONFIG", "CONFIG~1.D"}},
+  };
+  for (const Colliding& c : cases) {
+    ASSERT_EQ(c.hosts.size(), c.shortNames.size()) << c.what;
+    EXPECT_EQ(AssignShortNames(c.hosts), c.shortNames) << c.what;
+  }
+}
+
+// The rule itself, for plain ASCII names: the valid 8.3 names (the first of each case-folded
+// spelling in byte order) keep their form, then each other name in byte order takes the first
+// number whose alias is free, with as much of its base as fits in eight characters.
+std::vector<std::string> FirstFreeNumberModel(const std::vector<std::string>& hosts) {
+  std::vector<size_t> order(hosts.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return hosts[a] < hosts[b]; });
+  std::vector<std::string> result(hosts.size());
+  std::set<std::string> taken;
+  for (size_t i : order) {
+    std::string upper = UpperDosName(hosts[i]);
+    if (IsValidDosName(upper) && taken.insert(upper).second) result[i] = upper;
+  }
+  for (size_t i : order) {
+    if (!result[i].empty()) continue;
+    std::string upper = UpperDosName(hosts[i]);
+    size_t dot = upper.rfind('.');
+    std::string base = upper.substr(0, dot), ext = dot == std::string::npos ? "" : upper.substr(dot + 1, 3);
+    for (int n = 1;; ++n) {
+      std::string suffix = "~" + std::to_string(n);
+      std::string alias = base.substr(0, 8 - std::min<size_t>(8, suffix.size())) + suffix + (ext.empty() ? "" : "." + ext);
+      if (taken.insert(alias).second) {
+        result[i] = alias;
+        break;
+      }
+    }
+  }
+  return result;
+}
+
+TEST(ShortNames, ThousandsOfCollidingStemsFollowTheRule) {
+  // 1,200 names of one six-letter stem reach four-digit numbers; a second stem that shares four
+  // letters finds the three-digit numbers taken; real names and case twins sit in the way.
+  std::vector<std::string> hosts = Joined({Numbered("abcdef%04d.bin", 1, 1200), Numbered("abcdzz%04d.bin", 1, 300),
+                                           Numbered("ABCD~%d.BIN", 500, 520), Numbered("abc~%d.bin", 1190, 1210),
+                                           Numbered("Abcdef%04d.bin", 7, 40), Numbered("q%d.bin", 1, 60),
+                                           Numbered("Q%d.BIN", 30, 90), Numbered("abc%06d", 1, 150)});
+  std::reverse(hosts.begin(), hosts.end());
+  std::rotate(hosts.begin(), hosts.begin() + 777, hosts.end());
+  std::vector<std::string> expected = FirstFreeNumberModel(hosts);
+  std::vector<std::string> names = AssignShortNames(hosts);
+  ASSERT_EQ(names.size(), hosts.size());
+  for (size_t i = 0; i < hosts.size(); ++i) EXPECT_EQ(names[i], expected[i]) << hosts[i];
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
 }
 
 TEST(ShortNames, ValidNamesAndFillBlanks) {
