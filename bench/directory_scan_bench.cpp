@@ -26,6 +26,7 @@
 #include "panes/directory_scan.h"
 #include "platform/headless_backend.h"
 #include "platform/host_calls.h"
+#include "shell/program.h"
 
 namespace fs = std::filesystem;
 using namespace orbis;

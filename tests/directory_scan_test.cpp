@@ -12,6 +12,8 @@
 #include <memory>
 
 #include "platform/headless_backend.h"
+#include "platform/short_names.h"
+#include "shell/program.h"
 #include "scratch_directory.h"
 #include "unprivileged.h"
 
@@ -120,7 +122,8 @@ TEST_F(DirectoryScanTest, OnlyFilesUpToTheDoubleImageSizeAreListed) {
 }
 
 TEST_F(DirectoryScanTest, SectorCounts) {
-  const int sizes[][3] = {{0, 0, 0}, {125, 1, 1}, {126, 2, 1}, {253, 3, 1}, {254, 3, 2}, {184336, 1475, 729}};
+  // An empty file is stored as one sector, so it counts one of each size.
+  const int sizes[][3] = {{0, 1, 1}, {125, 1, 1}, {126, 2, 1}, {253, 3, 1}, {254, 3, 2}, {184336, 1475, 729}};
   for (auto& s : sizes) Sized("S" + std::to_string(s[0]), s[0]);
   ScanDirectory(P());
   for (auto& s : sizes) {

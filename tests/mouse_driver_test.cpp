@@ -64,6 +64,27 @@ TEST_F(MouseFixture, ButtonStateFollowsPressesAndReleases) {
   EXPECT_EQ(mouse.MouseX(), 88);
 }
 
+TEST_F(MouseFixture, WheelStepsAreKeptWithTheirCellAndDirectionAFewAtMost) {
+  EXPECT_FALSE(mouse.WheelStepWaiting());
+  backend.MouseWheel(12, 10, -1);
+  backend.MouseWheel(13, 11, +1);
+  ASSERT_TRUE(mouse.WheelStepWaiting());
+  WheelStep step;
+  ASSERT_TRUE(mouse.TakeWheelStep(step));
+  EXPECT_EQ(step.x, 88);
+  EXPECT_EQ(step.y, 72);
+  EXPECT_EQ(step.direction, -1);
+  ASSERT_TRUE(mouse.TakeWheelStep(step));
+  EXPECT_EQ(step.x, 96);
+  EXPECT_EQ(step.direction, +1);
+  EXPECT_FALSE(mouse.TakeWheelStep(step));
+  for (int i = 0; i < 20; ++i) backend.MouseWheel(5, 5, +1);
+  int taken = 0;
+  while (mouse.WheelStepWaiting() && mouse.TakeWheelStep(step)) ++taken;
+  EXPECT_EQ(taken, 8);
+  EXPECT_FALSE(mouse.AnyMouseButtonDown());
+}
+
 TEST_F(MouseFixture, ShowTwiceHideOnceIsHiddenAndThePointerOverlayFollows) {
   mouse.SetTextCursor(0xFFFF, 0x3F00);
   mouse.ShowMouse();

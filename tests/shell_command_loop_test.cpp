@@ -2,13 +2,13 @@
 // click and key handling, redraws, and the end of the program.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "program_harness.h"
-#include "shell/command_map.h"
-#include "shell/status_line.h"
+#include "screen/status_line.h"
 
 namespace orbis {
 namespace {
@@ -167,7 +167,7 @@ TEST(Redraw, UnmatchedInputLeavesTheScreenAndAnExtendedKeyRedraws) {
     uint8_t after = 0;
     int presentsBefore = 0, presentsAfter = 0;
     h.AtIdle([&] {
-      if (std::string(tc.name) == "S on the image side") h.program.shell.ActiveSide = kImageSide;
+      if (std::string(tc.name) == "S on the image side") h.program.panes.ActiveSide = kImageSide;
       h.Put(kMarkColumn, kMarkRow, 'Z');
       presentsBefore = h.backend.Presents();
       tc.input(h.backend);
@@ -226,19 +226,29 @@ TEST(Redraw, AnnouncementShowsTheFoundCountOnceAndAKeyEndsIt) {
   EXPECT_EQ(afterKey, kEmptyFrame);
 }
 
-// Clicks: which button counts, and the click record.
+// Clicks: which button counts, and the click record. The PC list holds "..", 40 files and C:;
+// the cursor starts on the fifth entry, so that the up arrow (a step up by a left click, the
+// first entry by a right one) and the down arrow show which click it was.
+void FortyFiles() {
+  for (int i = 0; i < 40; ++i) std::ofstream("F" + std::to_string(i + 10)) << "x";
+}
+
+void CursorToFifthEntry(HeadlessBackend& b) {
+  for (int i = 0; i < 4; ++i) b.ExtendedKey(80);
+}
+
 struct ClickCase {
   const char* name;
   void (*script)(HeadlessBackend&);
   bool left;
-  PendingCommand command;
+  uint32_t row;  // the cursor row the click leaves
 };
 
 TEST(Clicks, TheLastPollWithAButtonDownDecides) {
   const ClickCase cases[] = {
-      {"left", [](HeadlessBackend& b) { b.Click(34, 6, kLeftButton); }, true, kPendingMoveCursorUp},
-      {"right", [](HeadlessBackend& b) { b.Click(34, 6, kRightButton); }, false, kPendingMoveToFirst},
-      {"middle counts as right", [](HeadlessBackend& b) { b.Click(34, 6, kMiddleButton); }, false, kPendingMoveToFirst},
+      {"left", [](HeadlessBackend& b) { b.Click(34, 6, kLeftButton); }, true, 4},
+      {"right", [](HeadlessBackend& b) { b.Click(34, 6, kRightButton); }, false, 1},
+      {"middle counts as right", [](HeadlessBackend& b) { b.Click(34, 6, kMiddleButton); }, false, 1},
       {"left released first, then right",
        [](HeadlessBackend& b) {
          b.MousePress(34, 6, kLeftButton);
@@ -246,7 +256,7 @@ TEST(Clicks, TheLastPollWithAButtonDownDecides) {
          b.MouseRelease(34, 6, kLeftButton, 40);
          b.MouseRelease(34, 6, kRightButton, 40);
        },
-       false, kPendingMoveToFirst},
+       false, 1},
       {"right released first, then left",
        [](HeadlessBackend& b) {
          b.MousePress(34, 6, kLeftButton);
@@ -254,31 +264,34 @@ TEST(Clicks, TheLastPollWithAButtonDownDecides) {
          b.MouseRelease(34, 6, kRightButton, 40);
          b.MouseRelease(34, 6, kLeftButton, 40);
        },
-       true, kPendingMoveCursorUp},
+       true, 4},
       {"press and release in one report batch",
        [](HeadlessBackend& b) {
          b.MousePress(34, 6, kLeftButton);
          b.MouseRelease(34, 6, kLeftButton, 0);
        },
-       true, kPendingMoveCursorUp},
+       true, 4},
       {"released elsewhere: the release position counts",
        [](HeadlessBackend& b) {
          b.MousePress(10, 20, kLeftButton);
          b.MouseMove(20, 20, 30);
          b.MouseRelease(34, 32, kLeftButton, 30);
        },
-       true, kPendingMoveCursorDown},
+       true, 6},
   };
   for (const ClickCase& tc : cases) {
     SCOPED_TRACE(tc.name);
     ProgramHarness h(50);
+    FortyFiles();
     ShellState seen;
-    h.AtIdle([&] { tc.script(h.backend); });
-    h.AtIdle([&] { seen = h.program.shell; h.backend.Key('q'); });
+    uint32_t row = 0, rowBefore = 0;
+    h.AtIdle([&] { CursorToFifthEntry(h.backend); });
+    h.AtIdle([&] { rowBefore = h.program.pc.PcCursorRow; tc.script(h.backend); });
+    h.AtIdle([&] { seen = h.program.shell; row = h.program.pc.PcCursorRow; h.backend.Key('q'); });
     EXPECT_EQ(h.Run(), 0);
-    EXPECT_EQ(seen.LastPendingCommand, tc.command);
-    EXPECT_EQ(seen.PendingCommandCount, 1);
-    const uint16_t y = tc.command == kPendingMoveCursorDown ? 248 : 40;
+    EXPECT_EQ(rowBefore, 5u);
+    EXPECT_EQ(row, tc.row);
+    const uint16_t y = tc.row == 6 ? 248 : 40;
     if (tc.left) {
       EXPECT_EQ(seen.LeftClickX, 264);
       EXPECT_EQ(seen.LeftClickY, y);
@@ -295,35 +308,39 @@ TEST(Clicks, TheLastPollWithAButtonDownDecides) {
 
 TEST(Clicks, AClickAndAKeyOfOneWaitAreBothDispatchedClickFirst) {
   ProgramHarness h(50);
-  ShellState seen;
+  FortyFiles();
+  uint32_t row = 0;
+  h.AtIdle([&] { CursorToFifthEntry(h.backend); });
   h.AtIdle([&] {
-    h.backend.MousePress(34, 6, kLeftButton);
-    h.backend.MouseRelease(34, 6, kLeftButton, 50);
-    h.backend.Key('a', 0);  // arrives with the release
+    h.backend.MousePress(34, 32, kLeftButton);    // one step down ...
+    h.backend.MouseRelease(34, 32, kLeftButton, 50);
+    h.backend.ExtendedKey(71, 0);                // ... then Home, arriving with the release
   });
-  h.AtIdle([&] { seen = h.program.shell; h.backend.Key('q'); });
+  h.AtIdle([&] { row = h.program.pc.PcCursorRow; h.backend.Key('q'); });
   EXPECT_EQ(h.Run(), 0);
-  EXPECT_EQ(seen.PendingCommandCount, 2);
-  EXPECT_EQ(seen.LastPendingCommand, kPendingSelectAll);
+  EXPECT_EQ(row, 1u);  // Home came last
 }
 
 TEST(Clicks, AButtonHeldWhenAKeyArrivesCompletesItsClickLater) {
   ProgramHarness h(50);
-  ShellState afterKey, afterRelease;
+  FortyFiles();
+  uint32_t rowAfterKey = 0, rowAfterRelease = 0;
+  uint16_t selectedAfterKey = 0;
+  h.AtIdle([&] { CursorToFifthEntry(h.backend); });
   h.AtIdle([&] {
     h.backend.MousePress(34, 6, kRightButton);
-    h.backend.Key('a', 20);
+    h.backend.Key('a', 20);  // SELECT ALL while the button is held
   });
   h.AtIdle([&] {
-    afterKey = h.program.shell;
+    rowAfterKey = h.program.pc.PcCursorRow;
+    selectedAfterKey = h.program.pc.PcSelectedCount;
     h.backend.MouseRelease(34, 6, kRightButton, 30);
   });
-  h.AtIdle([&] { afterRelease = h.program.shell; h.backend.Key('q'); });
+  h.AtIdle([&] { rowAfterRelease = h.program.pc.PcCursorRow; h.backend.Key('q'); });
   EXPECT_EQ(h.Run(), 0);
-  EXPECT_EQ(afterKey.LastPendingCommand, kPendingSelectAll);
-  EXPECT_EQ(afterKey.PendingCommandCount, 1);
-  EXPECT_EQ(afterRelease.LastPendingCommand, kPendingMoveToFirst);
-  EXPECT_EQ(afterRelease.PendingCommandCount, 2);
+  EXPECT_EQ(selectedAfterKey, 40);
+  EXPECT_EQ(rowAfterKey, 5u);
+  EXPECT_EQ(rowAfterRelease, 1u);  // the right click on the up arrow: the first entry
 }
 
 TEST(Clicks, AClickEndsTheFoundCountWaitAndRunsOnRelease) {

@@ -1,277 +1,231 @@
-// The command map on its own: every mouse region with its comparisons and button rules, the
-// key tables, and the side checks. Commands that the program does not have yet show up as the
-// pending binding they reached.
+// The command map on its own: every mouse region with its comparisons and button rules, the wheel,
+// the key tables and the side checks, as the command values they give.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "program_harness.h"
+#include "panes/pane_context.h"
 #include "shell/command_map.h"
 
 namespace orbis {
 namespace {
 
-using testing::ProgramHarness;
+using Id = CommandId;
 
-enum Outcome : int { kNothing = -1, kQuit = -2, kHandled = -3 };
+MousePoint Cell(int column, int row) {
+  return {static_cast<uint16_t>((column - 1) * 8), static_cast<uint16_t>((row - 1) * 8)};
+}
 
-struct MapFixture : ::testing::Test {
-  ProgramHarness h{50};
-  ShellState& s = h.program.shell;
-  void SetUp() override { h.Con().BreakCheck = false; }  // as start-up leaves it
+MapView View(uint8_t side, uint32_t thumb = 0, uint32_t rowsDrawn = 25, uint32_t cursorRow = 1) {
+  MapView v;
+  v.activeSide = side;
+  v.pc = {thumb, rowsDrawn, cursorRow};
+  v.image = {thumb, rowsDrawn, cursorRow};
+  return v;
+}
 
-  void Reset(uint8_t side) {
-    s.ActiveSide = side;
-    s.CommandHandled = true;
-    s.QuitRequested = false;
-    s.LastPendingCommand = kNoPendingCommand;
-    s.PendingCommandCount = 0;
-  }
-  // Outcome of a dispatch: the pending command reached, or kQuit / kNothing / kHandled.
-  int Result() const {
-    if (s.QuitRequested) return s.CommandHandled ? kQuit : -100;
-    if (s.LastPendingCommand != kNoPendingCommand) return s.CommandHandled ? -101 : s.LastPendingCommand;
-    return s.CommandHandled ? kHandled : kNothing;
-  }
-  int Click(uint8_t side, int column, int row, bool left) {
-    Reset(side);
-    const uint16_t x = static_cast<uint16_t>((column - 1) * 8), y = static_cast<uint16_t>((row - 1) * 8);
-    s.LeftClickX = left ? x : 0;
-    s.LeftClickY = left ? y : 0;
-    s.RightClickX = left ? 0 : x;
-    s.RightClickY = left ? 0 : y;
-    DispatchClick(h.program);
-    return Result();
-  }
-  int Key(uint8_t side, uint8_t key, bool extended = false) {
-    Reset(side);
-    if (extended) h.backend.ExtendedKey(key); else h.backend.Key(key);
-    DispatchKey(h.program);
-    return Result();
-  }
-};
+Command Click(const MapView& v, int column, int row, bool left) {
+  const MousePoint none{0, 0};
+  return left ? CommandForClick(v, Cell(column, row), none) : CommandForClick(v, none, Cell(column, row));
+}
+
+std::string Where(int column, int row, bool left) {
+  return std::to_string(column) + "," + std::to_string(row) + (left ? " left" : " right");
+}
 
 struct RegionCase {
   int column, row;
-  int pc, image;  // outcome with the PC side active, with the image side active
+  Id pc, image;  // with the PC side active, with the image side active
 };
 
-TEST_F(MapFixture, ButtonRegionsAreTheInnerAreasWhateverTheButton) {
+// The buttons are tested before anything else: the rows drawn and the thumb make no difference.
+TEST(CommandMap, ButtonRegionsAreTheInnerAreasOfTheirFrames) {
   const RegionCase cases[] = {
-      {39, 6, kPendingSelectAll, kPendingSelectAll},   {48, 6, kPendingSelectAll, kPendingSelectAll},
-      {38, 6, kNothing, kNothing},                     {49, 6, kNothing, kNothing},
-      {40, 5, kNothing, kNothing},                     {40, 7, kNothing, kNothing},
-      {39, 9, kPendingClearAll, kPendingClearAll},     {48, 9, kPendingClearAll, kPendingClearAll},
-      {44, 14, kNothing, kPendingExtractFiles},        {50, 14, kNothing, kPendingExtractFiles},
-      {43, 14, kNothing, kNothing},                    {51, 14, kNothing, kNothing},
-      {37, 19, kPendingCreateSingle, kNothing},        {44, 20, kPendingCreateSingle, kNothing},
-      {36, 19, kNothing, kNothing},                    {45, 20, kNothing, kNothing},
-      {40, 18, kNothing, kNothing},                    {40, 21, kNothing, kNothing},
-      {37, 23, kPendingCreateEnhanced, kNothing},      {44, 24, kPendingCreateEnhanced, kNothing},
-      {37, 27, kPendingCreateDouble, kNothing},        {44, 28, kPendingCreateDouble, kNothing},
-      {37, 31, kPendingEditImageName, kPendingEditImageName},
-      {48, 32, kPendingEditImageName, kPendingEditImageName},
-      {40, 30, kNothing, kNothing},                    {40, 33, kNothing, kNothing},
-      {41, 36, kPendingShowHelp, kPendingShowHelp},    {46, 36, kPendingShowHelp, kPendingShowHelp},
-      {40, 36, kNothing, kNothing},                    {47, 36, kNothing, kNothing},
-      {41, 39, kQuit, kQuit},                          {46, 39, kQuit, kQuit},
-      {40, 39, kNothing, kNothing},                    {42, 38, kNothing, kNothing},
-      {42, 40, kNothing, kNothing},                    {40, 45, kNothing, kNothing},
+      {39, 6, Id::kSelectAll, Id::kSelectAll},           {48, 6, Id::kSelectAll, Id::kSelectAll},
+      {38, 6, Id::kNothing, Id::kNothing},               {49, 6, Id::kNothing, Id::kNothing},
+      {40, 5, Id::kNothing, Id::kNothing},               {40, 7, Id::kNothing, Id::kNothing},
+      {39, 9, Id::kClearAll, Id::kClearAll},             {48, 9, Id::kClearAll, Id::kClearAll},
+      {44, 14, Id::kNothing, Id::kExtractFiles},         {50, 14, Id::kNothing, Id::kExtractFiles},
+      {43, 14, Id::kNothing, Id::kNothing},              {51, 14, Id::kNothing, Id::kNothing},
+      {37, 19, Id::kCreateSingle, Id::kNothing},         {44, 20, Id::kCreateSingle, Id::kNothing},
+      {36, 19, Id::kNothing, Id::kNothing},             {45, 20, Id::kNothing, Id::kNothing},
+      {40, 18, Id::kNothing, Id::kNothing},              {40, 21, Id::kNothing, Id::kNothing},
+      {37, 23, Id::kCreateEnhanced, Id::kNothing},       {44, 24, Id::kCreateEnhanced, Id::kNothing},
+      {37, 27, Id::kCreateDouble, Id::kNothing},         {44, 28, Id::kCreateDouble, Id::kNothing},
+      {37, 31, Id::kEditImageName, Id::kEditImageName},  {48, 32, Id::kEditImageName, Id::kEditImageName},
+      {40, 30, Id::kNothing, Id::kNothing},              {40, 33, Id::kNothing, Id::kNothing},
+      {41, 36, Id::kShowHelp, Id::kShowHelp},            {46, 36, Id::kShowHelp, Id::kShowHelp},
+      {40, 36, Id::kNothing, Id::kNothing},              {47, 36, Id::kNothing, Id::kNothing},
+      {41, 39, Id::kQuit, Id::kQuit},                    {46, 39, Id::kQuit, Id::kQuit},
+      {40, 39, Id::kNothing, Id::kNothing},              {42, 38, Id::kNothing, Id::kNothing},
+      {42, 40, Id::kNothing, Id::kNothing},              {40, 45, Id::kNothing, Id::kNothing},
   };
   for (const RegionCase& tc : cases) {
     for (bool left : {true, false}) {
-      SCOPED_TRACE(std::to_string(tc.column) + "," + std::to_string(tc.row) + (left ? " left" : " right"));
-      EXPECT_EQ(Click(kPcSide, tc.column, tc.row, left), tc.pc);
-      EXPECT_EQ(Click(kImageSide, tc.column, tc.row, left), tc.image);
+      SCOPED_TRACE(Where(tc.column, tc.row, left));
+      EXPECT_EQ(Click(View(kPcSide), tc.column, tc.row, left).id, tc.pc);
+      EXPECT_EQ(Click(View(kImageSide), tc.column, tc.row, left).id, tc.image);
     }
   }
 }
 
-TEST_F(MapFixture, AClickOnTheInactivePaneOnlyGivesItTheFocus) {
-  h.program.pc.PcRowsDrawn = 25;
-  h.program.image.ImageRowsDrawn = 25;
+TEST(CommandMap, AClickOnTheInactivePaneOnlyGivesItTheFocus) {
   const RegionCase cases[] = {
-      // column, row, with PC side active, with image side active
-      {1, 5, kNothing, kPendingActivatePcSide},         {35, 33, kNothing, kPendingActivatePcSide},
-      {10, 12, kPendingMoveCursorDown, kPendingActivatePcSide},
-      {34, 6, kPendingMoveCursorUp, kPendingActivatePcSide},
-      {10, 4, kNothing, kNothing},                      {10, 34, kNothing, kNothing},
-      {36, 12, kNothing, kNothing},
-      {52, 5, kPendingActivateImageSide, kNothing},     {80, 33, kPendingActivateImageSide, kNothing},
-      {60, 12, kPendingActivateImageSide, kPendingMoveCursorDown},
-      {51, 12, kNothing, kNothing},                     {60, 4, kNothing, kNothing},
-      {60, 34, kNothing, kNothing},
+      {1, 5, Id::kNothing, Id::kActivatePcSide},          {35, 33, Id::kNothing, Id::kActivatePcSide},
+      {10, 12, Id::kMoveToRow, Id::kActivatePcSide},      {34, 6, Id::kMoveUp, Id::kActivatePcSide},
+      {10, 4, Id::kNothing, Id::kNothing},                {10, 34, Id::kNothing, Id::kNothing},
+      {36, 12, Id::kNothing, Id::kNothing},
+      {52, 5, Id::kActivateImageSide, Id::kNothing},      {80, 33, Id::kActivateImageSide, Id::kNothing},
+      {60, 12, Id::kActivateImageSide, Id::kMoveToRow},   {51, 12, Id::kNothing, Id::kNothing},
+      {60, 4, Id::kNothing, Id::kNothing},                {60, 34, Id::kNothing, Id::kNothing},
   };
   for (const RegionCase& tc : cases) {
-    SCOPED_TRACE(std::to_string(tc.column) + "," + std::to_string(tc.row));
-    h.program.pc.PcCursorRow = 1;
-    h.program.image.ImageCursorRow = 1;
-    EXPECT_EQ(Click(kPcSide, tc.column, tc.row, true), tc.pc);
-    EXPECT_EQ(Click(kImageSide, tc.column, tc.row, true), tc.image);
+    SCOPED_TRACE(Where(tc.column, tc.row, true));
+    EXPECT_EQ(Click(View(kPcSide), tc.column, tc.row, true).id, tc.pc);
+    EXPECT_EQ(Click(View(kImageSide), tc.column, tc.row, true).id, tc.image);
   }
 }
 
 struct PaneCase {
   int row;
   bool left;
-  int outcome;
+  Command command;
 };
 
-// The scroll bar and the list of the active pane, with the thumb on row 13 (thumb 5), three
-// rows drawn and the cursor on pane row 2 (screen row 9).
-TEST_F(MapFixture, ScrollBarAndListOfTheActivePane) {
+// The scroll bar and the list of the active pane, with the thumb on row 13 (thumb 5), three rows
+// drawn and the cursor on pane row 2 (screen row 9).
+TEST(CommandMap, ScrollBarAndListOfTheActivePane) {
   const PaneCase bar[] = {
-      {6, true, kPendingMoveCursorUp},    {6, false, kPendingMoveToFirst},
-      {32, true, kPendingMoveCursorDown}, {32, false, kPendingMoveToLast},
-      {5, true, kNothing},                {7, true, kNothing},             {7, false, kNothing},
-      {8, true, kPendingMovePageUp},      {12, false, kPendingMovePageUp},
-      {13, true, kNothing},               {13, false, kNothing},           // the thumb
-      {14, true, kPendingMovePageDown},   {30, false, kPendingMovePageDown},
-      {31, true, kNothing},               {33, true, kNothing},
+      {6, true, {Id::kMoveUp}},      {6, false, {Id::kMoveToFirst}},  {32, true, {Id::kMoveDown}},
+      {32, false, {Id::kMoveToLast}}, {5, true, {Id::kNothing}},       {7, true, {Id::kNothing}},
+      {7, false, {Id::kNothing}},     {8, true, {Id::kPageUp}},        {12, false, {Id::kPageUp}},
+      {13, true, {Id::kNothing}},     {13, false, {Id::kNothing}},     // the thumb
+      {14, true, {Id::kPageDown}},    {30, false, {Id::kPageDown}},    {31, true, {Id::kNothing}},
+      {33, true, {Id::kNothing}},
   };
   const PaneCase list[] = {
-      {8, true, kPendingMoveCursorUp},    {9, true, kNothing},              {10, true, kPendingMoveCursorDown},
-      {11, true, kNothing},               {32, true, kNothing},             {7, true, kNothing},
-      {8, false, kPendingEnterItem},      {9, false, kPendingEnterItem},    {10, false, kPendingEnterItem},
-      {11, false, kNothing},
+      {8, true, {Id::kMoveToRow, 1}},           {9, true, {Id::kNothing}},   // the cursor's own row
+      {10, true, {Id::kMoveToRow, 3}},          {11, true, {Id::kNothing}},  // below the rows drawn
+      {32, true, {Id::kNothing}},               {7, true, {Id::kNothing}},
+      {8, false, {Id::kMoveToRowAndEnter, 1}}, {9, false, {Id::kMoveToRowAndEnter, 2}},
+      {10, false, {Id::kMoveToRowAndEnter, 3}}, {11, false, {Id::kNothing}},
   };
   struct Side {
     uint8_t side;
     int barColumn, listFirst, listLast;
   };
   for (const Side& side : {Side{kPcSide, 34, 2, 32}, Side{kImageSide, 79, 53, 77}}) {
-    h.program.pc.PcThumb = 5;
-    h.program.image.ImageThumb = 5;
-    h.program.pc.PcRowsDrawn = 3;
-    h.program.image.ImageRowsDrawn = 3;
-    h.program.pc.PcCursorRow = 2;
-    h.program.image.ImageCursorRow = 2;
+    const MapView v = View(side.side, 5, 3, 2);
     for (const PaneCase& tc : bar) {
-      SCOPED_TRACE("side " + std::to_string(side.side) + " bar row " + std::to_string(tc.row) + (tc.left ? " left" : " right"));
-      EXPECT_EQ(Click(side.side, side.barColumn, tc.row, tc.left), tc.outcome);
+      SCOPED_TRACE("side " + std::to_string(side.side) + " bar " + Where(side.barColumn, tc.row, tc.left));
+      EXPECT_EQ(Click(v, side.barColumn, tc.row, tc.left), tc.command);
     }
     for (const PaneCase& tc : list) {
       for (int column : {side.listFirst, side.listLast}) {
-        SCOPED_TRACE("side " + std::to_string(side.side) + " list " + std::to_string(column) + "," +
-                     std::to_string(tc.row) + (tc.left ? " left" : " right"));
-        EXPECT_EQ(Click(side.side, column, tc.row, tc.left), tc.outcome);
+        SCOPED_TRACE("side " + std::to_string(side.side) + " list " + Where(column, tc.row, tc.left));
+        EXPECT_EQ(Click(v, column, tc.row, tc.left), tc.command);
       }
     }
     // Columns beside the list and the bar do nothing.
-    for (int column : {side.listFirst - 1, side.listLast + 1, side.barColumn + 1}) {
-      EXPECT_EQ(Click(side.side, column, 10, true), kNothing) << column;
-    }
+    for (int column : {side.listFirst - 1, side.listLast + 1, side.barColumn + 1})
+      EXPECT_EQ(Click(v, column, 10, true).id, Id::kNothing) << column;
   }
 }
 
-TEST_F(MapFixture, ThumbAtTheTopLeavesNoTrackAbove) {
-  h.program.pc.PcThumb = 0;
-  EXPECT_EQ(Click(kPcSide, 34, 8, true), kNothing);
-  EXPECT_EQ(Click(kPcSide, 34, 9, false), kPendingMovePageDown);
-  h.program.pc.PcThumb = 22;  // thumb on row 30: no track below
-  EXPECT_EQ(Click(kPcSide, 34, 30, true), kNothing);
-  EXPECT_EQ(Click(kPcSide, 34, 29, true), kPendingMovePageUp);
+TEST(CommandMap, TheThumbAtEitherEndLeavesNoTrackBeyondIt) {
+  EXPECT_EQ(Click(View(kPcSide, 0), 34, 8, true).id, Id::kNothing);
+  EXPECT_EQ(Click(View(kPcSide, 0), 34, 9, false).id, Id::kPageDown);
+  EXPECT_EQ(Click(View(kPcSide, 22), 34, 30, true).id, Id::kNothing);  // thumb on row 30
+  EXPECT_EQ(Click(View(kPcSide, 22), 34, 29, true).id, Id::kPageUp);
 }
 
-TEST_F(MapFixture, RightClickOnAnotherRowMovesThereBeforeEnteringIt) {
-  h.program.pc.PcRowsDrawn = 5;
-  h.program.pc.PcCursorRow = 1;
-  Click(kPcSide, 5, 11, false);
-  EXPECT_EQ(s.PendingCommandCount, 2);  // the first step of the move, then EnterItem
-  EXPECT_EQ(s.LastPendingCommand, kPendingEnterItem);
-  Click(kPcSide, 5, 8, false);
-  EXPECT_EQ(s.PendingCommandCount, 1);  // on the cursor's row: EnterItem at once
+// The strict comparisons of the map, at driver units that are not on a cell's corner: what lies
+// between cells belongs to no region beyond the last cell's own position.
+TEST(CommandMap, RegionsFollowTheDriverComparisonsExactly) {
+  const MapView v = View(kPcSide);
+  const MousePoint none{0, 0};
+  EXPECT_EQ(CommandForClick(v, {303, 40}, none).id, Id::kNothing);  // 303 < x < 377, y = 40
+  EXPECT_EQ(CommandForClick(v, {304, 40}, none).id, Id::kSelectAll);
+  EXPECT_EQ(CommandForClick(v, {376, 40}, none).id, Id::kSelectAll);
+  EXPECT_EQ(CommandForClick(v, {377, 40}, none).id, Id::kNothing);
+  EXPECT_EQ(CommandForClick(v, {310, 41}, none).id, Id::kNothing);
+  EXPECT_EQ(CommandForClick(v, {300, 144}, none).id, Id::kCreateSingle);  // 287 < x < 345, 143 < y < 153
+  EXPECT_EQ(CommandForClick(v, {300, 152}, none).id, Id::kCreateSingle);
+  EXPECT_EQ(CommandForClick(v, {300, 153}, none).id, Id::kNothing);
+  EXPECT_EQ(CommandForClick(View(kImageSide), {272, 256}, none).id, Id::kActivatePcSide);  // x < 273, 31 < y < 257
+  EXPECT_EQ(CommandForClick(View(kImageSide), {273, 256}, none).id, Id::kNothing);
+  EXPECT_EQ(CommandForClick(v, {632, 32}, none).id, Id::kActivateImageSide);  // 407 < x < 633
+  EXPECT_EQ(CommandForClick(v, {407, 32}, none).id, Id::kNothing);
+}
+
+TEST(CommandMap, AWheelStepOverTheActiveListOrBarScrollsAndElsewhereDoesNothing) {
+  struct Case {
+    uint8_t side;
+    int column, row;
+    bool scrolls;
+  };
+  const Case cases[] = {
+      {kPcSide, 2, 8, true},      {kPcSide, 32, 32, true},    {kPcSide, 34, 6, true},
+      {kPcSide, 34, 32, true},    {kPcSide, 34, 19, true},    {kPcSide, 1, 10, false},
+      {kPcSide, 33, 10, false},   {kPcSide, 35, 10, false},   {kPcSide, 2, 7, false},
+      {kPcSide, 2, 33, false},    {kPcSide, 34, 5, false},    {kPcSide, 34, 33, false},
+      {kPcSide, 40, 10, false},   {kPcSide, 60, 10, false},   {kPcSide, 10, 49, false},
+      {kImageSide, 53, 8, true},  {kImageSide, 77, 32, true}, {kImageSide, 79, 6, true},
+      {kImageSide, 79, 32, true}, {kImageSide, 52, 10, false}, {kImageSide, 78, 10, false},
+      {kImageSide, 80, 10, false}, {kImageSide, 79, 5, false}, {kImageSide, 10, 10, false},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(std::to_string(tc.side) + " " + Where(tc.column, tc.row, true));
+    EXPECT_EQ(CommandForWheel(View(tc.side), Cell(tc.column, tc.row), -1).id, tc.scrolls ? Id::kWheelUp : Id::kNothing);
+    EXPECT_EQ(CommandForWheel(View(tc.side), Cell(tc.column, tc.row), +1).id, tc.scrolls ? Id::kWheelDown : Id::kNothing);
+  }
 }
 
 struct KeyCase {
   uint8_t key;
   bool extended;
-  int pc, image;
+  Id pc, image;
 };
 
-TEST_F(MapFixture, KeyTables) {
+TEST(CommandMap, KeyTables) {
   const KeyCase cases[] = {
-      {72, true, kPendingMoveCursorUp, kPendingMoveCursorUp},
-      {80, true, kPendingMoveCursorDown, kPendingMoveCursorDown},
-      {73, true, kPendingMovePageUp, kPendingMovePageUp},
-      {81, true, kPendingMovePageDown, kPendingMovePageDown},
-      {71, true, kPendingMoveToFirst, kPendingMoveToFirst},
-      {79, true, kPendingMoveToLast, kPendingMoveToLast},
-      {77, true, kPendingActivatePcSide, kPendingActivatePcSide},
-      {75, true, kPendingActivateImageSide, kPendingActivateImageSide},
-      {59, true, kHandled, kHandled},   // F1
-      {82, true, kHandled, kHandled},   // Insert
-      {83, true, kHandled, kHandled},   // Delete
-      {13, false, kPendingEnterItem, kPendingEnterItem},
-      {'a', false, kPendingSelectAll, kPendingSelectAll},
-      {'A', false, kPendingSelectAll, kPendingSelectAll},
-      {'c', false, kPendingClearAll, kPendingClearAll},
-      {'f', false, kPendingEditImageName, kPendingEditImageName},
-      {'s', false, kPendingCreateSingle, kNothing},
-      {'E', false, kPendingCreateEnhanced, kNothing},
-      {'d', false, kPendingCreateDouble, kNothing},
-      {'x', false, kNothing, kPendingExtractFiles},
-      {'X', false, kNothing, kPendingExtractFiles},
-      {'h', false, kPendingShowHelp, kPendingShowHelp},
-      {'q', false, kQuit, kQuit},
-      {'Q', false, kQuit, kQuit},
-      {'r', false, kHandled, kHandled},  // the scan runs and the main loop redraws
-      {'z', false, kNothing, kNothing},
-      {'1', false, kNothing, kNothing},
-      {3, false, kNothing, kNothing},    // Ctrl+C / Ctrl+Break
-      {27, false, kNothing, kNothing},
-      {'t', false, kNothing, kNothing},  // 'T' would be 'T'; nothing is bound to it
+      {72, true, Id::kMoveUp, Id::kMoveUp},
+      {80, true, Id::kMoveDown, Id::kMoveDown},
+      {73, true, Id::kPageUp, Id::kPageUp},
+      {81, true, Id::kPageDown, Id::kPageDown},
+      {71, true, Id::kMoveToFirst, Id::kMoveToFirst},
+      {79, true, Id::kMoveToLast, Id::kMoveToLast},
+      {75, true, Id::kActivatePcSide, Id::kActivatePcSide},        // Left arrow: the left pane
+      {77, true, Id::kActivateImageSide, Id::kActivateImageSide},  // Right arrow: the right pane
+      {59, true, Id::kRedraw, Id::kRedraw},                        // F1
+      {82, true, Id::kRedraw, Id::kRedraw},                        // Insert
+      {83, true, Id::kRedraw, Id::kRedraw},                        // Delete
+      {' ', false, Id::kToggleAndMoveOn, Id::kToggleAndMoveOn},
+      {13, false, Id::kEnterItem, Id::kEnterItem},
+      {'a', false, Id::kSelectAll, Id::kSelectAll},
+      {'A', false, Id::kSelectAll, Id::kSelectAll},
+      {'c', false, Id::kClearAll, Id::kClearAll},
+      {'f', false, Id::kEditImageName, Id::kEditImageName},
+      {'s', false, Id::kCreateSingle, Id::kNothing},
+      {'E', false, Id::kCreateEnhanced, Id::kNothing},
+      {'d', false, Id::kCreateDouble, Id::kNothing},
+      {'x', false, Id::kNothing, Id::kExtractFiles},
+      {'X', false, Id::kNothing, Id::kExtractFiles},
+      {'h', false, Id::kShowHelp, Id::kShowHelp},
+      {'r', false, Id::kRescan, Id::kRescan},
+      {'q', false, Id::kQuit, Id::kQuit},
+      {'Q', false, Id::kQuit, Id::kQuit},
+      {'z', false, Id::kNothing, Id::kNothing},
+      {'1', false, Id::kNothing, Id::kNothing},
+      {3, false, Id::kNothing, Id::kNothing},  // Ctrl+C / Ctrl+Break
+      {27, false, Id::kNothing, Id::kNothing},
+      {0xE1, false, Id::kNothing, Id::kNothing},  // a code page 437 letter is not upper-cased into a command
   };
   for (const KeyCase& tc : cases) {
     SCOPED_TRACE(std::to_string(tc.key) + (tc.extended ? " extended" : ""));
-    EXPECT_EQ(Key(kPcSide, tc.key, tc.extended), tc.pc);
-    EXPECT_EQ(Key(kImageSide, tc.key, tc.extended), tc.image);
-    EXPECT_FALSE(h.Con().KeyWaiting());  // exactly one key (or 0 and its scan code) was read
+    EXPECT_EQ(CommandForKey(View(kPcSide), tc.extended, tc.key).id, tc.pc);
+    EXPECT_EQ(CommandForKey(View(kImageSide), tc.extended, tc.key).id, tc.image);
   }
-}
-
-TEST_F(MapFixture, SpaceTogglesPlainFilesAndMovesOnWhileThereIsANextEntry) {
-  PcEntry entries[4] = {};
-  entries[0].attr = AttrDirectory;
-  entries[1].attr = AttrDrive;
-  entries[2].attr = 0x20 | AttrImage;
-  entries[3].attr = 0x20;
-  for (int i = 0; i < 3; ++i) entries[i].next = &entries[i + 1];
-  struct Case {
-    int entry;
-    uint16_t count;
-    PendingCommand last;
-  };
-  const Case cases[] = {
-      {0, 1, kPendingMoveCursorDown},   // a directory: no toggle, still moves down
-      {1, 1, kPendingMoveCursorDown},   // a drive: the same
-      {2, 2, kPendingMoveCursorDown},   // an image-size file is a file: toggle, then down
-      {3, 1, kPendingToggleSelection},  // the last entry: toggle, the cursor stays
-  };
-  for (const Case& tc : cases) {
-    SCOPED_TRACE(tc.entry);
-    h.program.pc.PcCursor = &entries[tc.entry];
-    Key(kPcSide, ' ');
-    EXPECT_EQ(s.PendingCommandCount, tc.count);
-    EXPECT_EQ(s.LastPendingCommand, tc.last);
-  }
-  h.program.pc.PcCursor = nullptr;
-  EXPECT_EQ(Key(kPcSide, ' '), kHandled);
-}
-
-TEST_F(MapFixture, SpaceOnTheImageSideNeedsAnImageCursor) {
-  AtariEntry files[2] = {};
-  files[0].next = &files[1];
-  h.program.image.ImageCursor = nullptr;
-  EXPECT_EQ(Key(kImageSide, ' '), kHandled);
-  h.program.image.ImageCursor = &files[0];
-  Key(kImageSide, ' ');
-  EXPECT_EQ(s.PendingCommandCount, 2);
-  EXPECT_EQ(s.LastPendingCommand, kPendingMoveCursorDown);
-  h.program.image.ImageCursor = &files[1];
-  Key(kImageSide, ' ');
-  EXPECT_EQ(s.PendingCommandCount, 1);
-  EXPECT_EQ(s.LastPendingCommand, kPendingToggleSelection);
 }
 
 }  // namespace

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "program_harness.h"
-#include "shell/button_panel.h"
-#include "shell/screen_layout.h"
-#include "shell/status_line.h"
+#include "screen/button_panel.h"
+#include "screen/screen_layout.h"
+#include "screen/status_line.h"
 
 namespace orbis {
 namespace {
@@ -222,7 +222,7 @@ TEST_F(LayoutFixture, ButtonColoursFollowTheirState) {
 }
 
 TEST_F(LayoutFixture, ImageNameFillsTheFilenameField) {
-  h.program.shell.ImageFileName = "GAMES   .ATR";
+  h.program.buttons.ImageFileName = "GAMES   .ATR";
   DrawButtons(h.program);
   EXPECT_EQ(h.Text(32, 37, 48), "GAMES   .ATR");
   for (int c = 37; c <= 48; ++c) EXPECT_EQ(h.At(c, 32).attr, 0x5B);

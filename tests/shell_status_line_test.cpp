@@ -5,7 +5,8 @@
 #include <string>
 
 #include "program_harness.h"
-#include "shell/status_line.h"
+#include "screen/colours.h"
+#include "screen/status_line.h"
 
 namespace orbis {
 namespace {
@@ -40,7 +41,7 @@ TEST_P(StatusFixture, MessagesAreCentredByLength) {
   const Case cases[] = {{"IMAGE CREATED", 34}, {std::string(32, 'M'), 24}, {std::string(63, 'L'), 9}, {"", 40}};
   for (const Case& tc : cases) {
     SCOPED_TRACE(tc.text);
-    ShowMessage(h.program, tc.text, kResultColour, false);
+    ShowMessage(h.program, tc.text, colours::kResultMessage, false);
     const int last = tc.column + static_cast<int>(tc.text.size()) - 1;
     EXPECT_EQ(h.Text(statusRow, tc.column, last), tc.text);
     for (int c = tc.column; c <= last; ++c) EXPECT_EQ(h.At(c, statusRow).attr, 0xCE);
@@ -53,8 +54,8 @@ TEST_P(StatusFixture, MessagesAreCentredByLength) {
 }
 
 TEST_P(StatusFixture, ASecondMessageLeavesNoTraceOfTheFirst) {
-  ShowMessage(h.program, "RETRIEVING DIRECTORY INFORMATION", kProgressColour, false);
-  ShowMessage(h.program, "WRITING VTOC", kProgressColour, false);
+  ShowMessage(h.program, "RETRIEVING DIRECTORY INFORMATION", colours::kProgressMessage, false);
+  ShowMessage(h.program, "WRITING VTOC", colours::kProgressMessage, false);
   std::string expected = kEmptyFrame;
   expected.replace((65 - 12) / 2 + 8 - 2, 12, "WRITING VTOC");
   EXPECT_EQ(h.Text(statusRow, 2, 79), expected);
@@ -74,7 +75,7 @@ struct WaitFixture : ::testing::Test {
   // Runs a waiting message; returns the virtual milliseconds it stood.
   uint64_t TimedMessage() {
     const uint64_t start = h.backend.NowMs();
-    ShowMessage(h.program, "IMAGE CREATED", kResultColour, true);
+    ShowMessage(h.program, "IMAGE CREATED", colours::kResultMessage, true);
     return h.backend.NowMs() - start;
   }
 };
@@ -111,7 +112,7 @@ TEST_F(WaitFixture, ThePointerIsShownDuringTheWaitAndHiddenAfter) {
   bool shownWhileWaiting = false;
   h.backend.onIdle = nullptr;
   h.backend.MouseMove(10, 10, 200);  // observed through the presentations of the wait
-  ShowMessage(h.program, "IMAGE CREATED", kResultColour, true);
+  ShowMessage(h.program, "IMAGE CREATED", colours::kResultMessage, true);
   shownWhileWaiting = h.backend.LastPointer().visible;
   EXPECT_TRUE(shownWhileWaiting);
   EXPECT_FALSE(h.program.mouse.Shown());
@@ -121,7 +122,7 @@ TEST_F(WaitFixture, WithoutAMouseDriverThePointerIsNeverShown) {
   ProgramHarness noMouse(50, false);
   ASSERT_TRUE(noMouse.Con().SetTextMode(kProgramTextMode));
   noMouse.program.mouse.ResetMouse();
-  ShowMessage(noMouse.program, "IMAGE CREATED", kResultColour, true);
+  ShowMessage(noMouse.program, "IMAGE CREATED", colours::kResultMessage, true);
   EXPECT_FALSE(noMouse.backend.LastPointer().visible);
   EXPECT_EQ(noMouse.backend.NowMs(), 3000u);
 }

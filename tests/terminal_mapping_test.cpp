@@ -124,25 +124,31 @@ struct MouseCase {
   Kind kind;
   int column, row;
   uint8_t button;
+  int8_t wheel;
 };
 
 TEST(TerminalKeys, SgrMouseReportsBecomeDriverEvents) {
   const MouseCase cases[] = {
-      {"\x1b[<0;1;1M", Kind::MousePress, 1, 1, kLeftButton},
-      {"\x1b[<0;12;7m", Kind::MouseRelease, 12, 7, kLeftButton},
-      {"\x1b[<2;80;43M", Kind::MousePress, 80, 43, kRightButton},
-      {"\x1b[<2;3;4m", Kind::MouseRelease, 3, 4, kRightButton},
-      {"\x1b[<1;5;6M", Kind::MousePress, 5, 6, kMiddleButton},
-      {"\x1b[<1;5;6m", Kind::MouseRelease, 5, 6, kMiddleButton},
-      {"\x1b[<35;40;20M", Kind::MouseMove, 40, 20, 0},    // motion, no button
-      {"\x1b[<32;41;20M", Kind::MouseMove, 41, 20, 0},    // drag with the left button
-      {"\x1b[<64;2;3M", Kind::MouseWheel, 2, 3, 0},
-      {"\x1b[<65;2;3M", Kind::MouseWheel, 2, 3, 0},
-      {"\x1b[<16;9;9M", Kind::MousePress, 9, 9, kLeftButton},  // with Ctrl
-      {"\x1b[<0;200;99M", Kind::MousePress, 80, 43, kLeftButton},  // outside: clamped
-      {"\x1b[<0;0;0M", Kind::MousePress, 1, 1, kLeftButton},
-      {"\x1b[M !!", Kind::MousePress, 1, 1, kLeftButton},  // the old X10 form
-      {"\x1b[M#%&", Kind::MouseRelease, 5, 6, 7},
+      {"\x1b[<0;1;1M", Kind::MousePress, 1, 1, kLeftButton, 0},
+      {"\x1b[<0;12;7m", Kind::MouseRelease, 12, 7, kLeftButton, 0},
+      {"\x1b[<2;80;43M", Kind::MousePress, 80, 43, kRightButton, 0},
+      {"\x1b[<2;3;4m", Kind::MouseRelease, 3, 4, kRightButton, 0},
+      {"\x1b[<1;5;6M", Kind::MousePress, 5, 6, kMiddleButton, 0},
+      {"\x1b[<1;5;6m", Kind::MouseRelease, 5, 6, kMiddleButton, 0},
+      {"\x1b[<35;40;20M", Kind::MouseMove, 40, 20, 0, 0},    // motion, no button
+      {"\x1b[<32;41;20M", Kind::MouseMove, 41, 20, 0, 0},    // drag with the left button
+      {"\x1b[<64;2;3M", Kind::MouseWheel, 2, 3, 0, -1},
+      {"\x1b[<65;2;3M", Kind::MouseWheel, 2, 3, 0, +1},
+      {"\x1b[<16;9;9M", Kind::MousePress, 9, 9, kLeftButton, 0},  // with Ctrl
+      // Outside the program's screen a press is no click: the pointer only moves to the edge;
+      // a release there still lets the button go.
+      {"\x1b[<0;200;99M", Kind::MouseMove, 80, 43, 0, 0},
+      {"\x1b[<0;81;10M", Kind::MouseMove, 80, 10, 0, 0},
+      {"\x1b[<2;10;44M", Kind::MouseMove, 10, 43, 0, 0},
+      {"\x1b[<0;0;0M", Kind::MouseMove, 1, 1, 0, 0},
+      {"\x1b[<0;90;20m", Kind::MouseRelease, 80, 20, kLeftButton, 0},
+      {"\x1b[M !!", Kind::MousePress, 1, 1, kLeftButton, 0},  // the old X10 form
+      {"\x1b[M#%&", Kind::MouseRelease, 5, 6, 7, 0},
   };
   for (const MouseCase& c : cases) {
     TerminalKeyDecoder decoder;
@@ -154,12 +160,15 @@ TEST(TerminalKeys, SgrMouseReportsBecomeDriverEvents) {
     EXPECT_EQ(out[0].column, c.column) << c.bytes + 1;
     EXPECT_EQ(out[0].row, c.row) << c.bytes + 1;
     EXPECT_EQ(out[0].button, c.button) << c.bytes + 1;
+    EXPECT_EQ(out[0].wheel, c.wheel) << c.bytes + 1;
   }
 }
 
-TEST(TerminalKeys, WheelReleaseAndMalformedReportsGiveNothing) {
-  for (const char* bytes : {"\x1b[<64;2;3m", "\x1b[<0;5M", "\x1b[<0;5;6;7M", "\x1b[<;5;6M", "\x1b[<0;5;6x"}) {
+TEST(TerminalKeys, WheelReleaseHorizontalWheelOutsideWheelAndMalformedReportsGiveNothing) {
+  for (const char* bytes : {"\x1b[<64;2;3m", "\x1b[<66;2;3M", "\x1b[<67;2;3M", "\x1b[<65;81;3M", "\x1b[<64;5;44M",
+                            "\x1b[<0;5M", "\x1b[<0;5;6;7M", "\x1b[<;5;6M", "\x1b[<0;5;6x"}) {
     TerminalKeyDecoder decoder;
+    decoder.SetArea(80, 43);
     std::vector<InputEvent> out;
     decoder.Feed(bytes, out);
     decoder.Flush(out);

@@ -13,8 +13,6 @@
 #include "image/catalogue_reader.h"
 #include "image/file_extraction.h"
 #include "image/image_writer.h"
-#include "panes/directory_scan.h"
-#include "panes/pc_entry.h"
 #include "platform/heap.h"
 #include "platform/host_cp437.h"
 #include "platform/host_directory.h"

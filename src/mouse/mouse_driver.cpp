@@ -44,6 +44,7 @@ void MouseDriver::ResetMouse() {
   visible_ = false;
   buttons_ = 0;
   pressUnseen_ = false;
+  wheelCount_ = 0;
   int rows = console_.Screen().rows;
   minX_ = 0;
   minY_ = 0;
@@ -132,9 +133,25 @@ void MouseDriver::ApplyReport(const InputEvent& report) {
     case InputEvent::Kind::MouseRelease:
       buttons_ = static_cast<uint8_t>(buttons_ & ~(report.button & 7));
       break;
+    case InputEvent::Kind::MouseWheel:
+      if (report.wheel != 0 && wheelCount_ < kWheelSteps) wheel_[wheelCount_++] = WheelStep{x_, y_, report.wheel};
+      break;
     default:
-      break;  // moves and wheel turns change only the position
+      break;  // a move changes only the position
   }
+}
+
+bool MouseDriver::WheelStepWaiting() {
+  console_.PumpInput();
+  return wheelCount_ > 0;
+}
+
+bool MouseDriver::TakeWheelStep(WheelStep& step) {
+  if (wheelCount_ == 0) return false;
+  step = wheel_[0];
+  for (int i = 1; i < wheelCount_; ++i) wheel_[i - 1] = wheel_[i];
+  --wheelCount_;
+  return true;
 }
 
 PointerView MouseDriver::Pointer() const {

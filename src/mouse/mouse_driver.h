@@ -3,12 +3,16 @@
 // always kept inside the limits. Buttons: bit 0 left, bit 1 right, bit 2 middle. Every query looks
 // at the console's input first, as a call of the driver would see the latest state. Without a
 // pointing device no button is ever down and the other calls change nothing.
+//
+// Beside the calls of a DOS driver it keeps the wheel steps the terminal reports, each with the
+// cell it happened on, for the command loop to take one at a time (a few at most are kept).
 #pragma once
 
 #include <cstdint>
 
 #include "platform/console_backend.h"
 #include "platform/input_event.h"
+#include "platform/pointer_device.h"
 
 namespace orbis {
 
@@ -17,7 +21,13 @@ class Console;
 // The graphics pointer: a 16 x 16 arrow, screen mask then cursor mask, top row first.
 extern const uint16_t ArrowCursorMasks[32];
 
-class MouseDriver {
+// One step of the wheel: where the pointer stood and which way it turned (-1 up, +1 down).
+struct WheelStep {
+  uint16_t x = 0, y = 0;
+  int8_t direction = 0;
+};
+
+class MouseDriver final : public PointerDevice {
  public:
   MouseDriver(Console& console, bool deviceAvailable);
   ~MouseDriver();
@@ -40,15 +50,21 @@ class MouseDriver {
   // Resets the driver at the end of the program.
   static void MouseExitHook(void* driver);
 
+  // Whether a wheel step waits (looks at the input first), and the oldest one taken.
+  bool WheelStepWaiting();
+  bool TakeWheelStep(WheelStep& step);
+  // Whether a wheel step is kept, as the last look left it (no look of its own).
+  bool WheelStepKept() const { return wheelCount_ > 0; }
+
   // --- For the console: one report of the device, and what the presentation overlays. ---
-  void ApplyReport(const InputEvent& report);
-  PointerView Pointer() const;
+  void ApplyReport(const InputEvent& report) override;
+  PointerView Pointer() const override;
   bool Shown() const { return visible_; }
   // The button state as the last look left it; reading it counts as seeing a press.
   uint8_t Buttons() const { pressUnseen_ = false; return buttons_; }
   // A press that no query has seen yet: its release waits, so that a click whose press and
   // release arrive together is still seen by a polling loop.
-  bool PressUnseen() const { return pressUnseen_; }
+  bool PressUnseen() const override { return pressUnseen_; }
 
  private:
   void Clamp();
@@ -64,6 +80,9 @@ class MouseDriver {
   uint16_t screenMask_ = 0xFFFF, cursorMask_ = 0x7700;
   uint8_t hotX_ = 0, hotY_ = 0;
   const uint16_t* graphicsMasks_ = nullptr;
+  static constexpr int kWheelSteps = 8;
+  WheelStep wheel_[kWheelSteps];
+  int wheelCount_ = 0;
 };
 
 }  // namespace orbis

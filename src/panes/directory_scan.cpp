@@ -4,17 +4,16 @@
 
 #include "image/atr_format.h"
 #include "image/catalogue_reader.h"
-#include "shell/button_panel.h"
-#include "shell/status_line.h"
+#include "panes/pane_display.h"
+#include "panes/pane_navigation.h"
+#include "platform/short_names.h"
+#include "screen/button_panel.h"
+#include "screen/colours.h"
+#include "screen/status_line.h"
 
 namespace orbis {
 namespace {
 
-constexpr uint8_t kScanMessageColour = 0x4E;
-constexpr uint8_t kBackgroundColour = 0x72;
-constexpr uint8_t kTrackColour = 0x76;
-constexpr uint8_t kTitleColour = 0x71;
-constexpr uint8_t kTrackChar = 0xB2;
 constexpr uint8_t kSearchAllKinds = 0x3F;
 constexpr uint8_t kSearchDirectories = 0x10;
 constexpr int32_t kLargestListedSize = kDoubleImageSize;
@@ -25,22 +24,7 @@ void Blanks(Console& con, int column, int row, int count) {
   con.WriteText(std::string(static_cast<size_t>(count), ' '));
 }
 
-void BlankImagePane(Program& program) {
-  Console& con = program.console;
-  con.TextAttribute = kBackgroundColour;
-  for (int row = 8; row <= 32; ++row) Blanks(con, 53, row, 25);
-  Blanks(con, 72, 35, 3);
-  Blanks(con, 72, 36, 4);
-  Blanks(con, 72, 37, 4);
-  Blanks(con, 72, 39, 3);
-  Blanks(con, 72, 40, 6);
-  Blanks(con, 55, 4, 23);
-  con.TextAttribute = kTrackColour;
-  con.PlaceCursor(79, program.image.ImageThumb + 8);
-  con.WriteChar(kTrackChar);
-}
-
-void ListDirectories(Program& program) {
+void ListDirectories(PaneContext& program) {
   Dos& dos = program.dos;
   for (dos.FindFirstEntry("*.*", kSearchDirectories); dos.SearchError == 0; dos.FindNextEntry()) {
     const SearchResult& r = dos.searchResult;
@@ -50,7 +34,7 @@ void ListDirectories(Program& program) {
   }
 }
 
-bool AppendDrive(Program& program, char letter) {
+bool AppendDrive(PaneContext& program, char letter) {
   PcEntry* e = AppendPcEntry(program);
   if (!e) return false;
   e->attr = AttrDrive;
@@ -63,7 +47,7 @@ bool AppendDrive(Program& program, char letter) {
   return true;
 }
 
-void ListDrives(Program& program) {
+void ListDrives(PaneContext& program) {
   Dos& dos = program.dos;
   program.pc.PcDriveCount = 0;
   uint16_t equipment = dos.EquipmentWord();
@@ -88,11 +72,11 @@ void ForgetReleasedImage(ImageSide& image) {
   image.ImageSelectedBytes = 0;
 }
 
-void WriteDirectoryTitle(Program& program) {
+void WriteDirectoryTitle(PaneContext& program) {
   PcSide& pc = program.pc;
   pc.DirectoryTitle = ShortenDirectoryTitle(program.dos.CurrentDirectory());
   Console& con = program.console;
-  con.TextAttribute = kTitleColour;
+  con.TextAttribute = colours::kTitlesAndTotals;
   Blanks(con, 1, 4, 35);
   const int length = static_cast<int>(pc.DirectoryTitle.size());
   con.PlaceCursor((static_cast<int>(kTitleWidth) - length) / 2 + 2, 4);
@@ -101,13 +85,7 @@ void WriteDirectoryTitle(Program& program) {
 
 }  // namespace
 
-void PadBaseName(std::string& name) {
-  size_t dot = name.find('.');
-  if (dot == std::string::npos || dot == 0) return;
-  while (dot < 8 && name.size() < 12) name.insert(dot++, 1, ' ');
-}
-
-PcEntry* AppendPcEntry(Program& program) {
+PcEntry* AppendPcEntry(PaneContext& program) {
   SearchResult& r = program.dos.searchResult;
   PadBaseName(r.name);
   auto* e = static_cast<PcEntry*>(program.heap.HeapAllocate(sizeof(PcEntry)));
@@ -125,14 +103,17 @@ PcEntry* AppendPcEntry(Program& program) {
   e->size = r.size;
   e->name.Set(r.name);
   e->selection = 0;
-  uint32_t size = r.size > 0 ? static_cast<uint32_t>(r.size) : 0;
+  const uint32_t size = r.size > 0 ? static_cast<uint32_t>(r.size) : 0;
   e->sectors128 = static_cast<uint16_t>(size / 125 + (size % 125 ? 1 : 0));
   e->sectors256 = static_cast<uint16_t>(size / 253 + (size % 253 ? 1 : 0));
+  // An empty file is stored as one sector of count 0, so it counts one sector of each size:
+  // the totals are the sectors the image will use. Directories count none.
+  if (size == 0 && !(r.attr & AttrDirectory)) e->sectors128 = e->sectors256 = 1;
   e->catalogue = nullptr;
   return e;
 }
 
-void ReadImageCatalogue(Program& program) {
+void ReadImageCatalogue(PaneContext& program) {
   ImageSide& image = program.image;
   image.ShownCatalogue = nullptr;
   image.ImageCursor = nullptr;
@@ -158,7 +139,7 @@ void ReadImageCatalogue(Program& program) {
   }
 }
 
-void ListFiles(Program& program) {
+void ListFiles(PaneContext& program) {
   Dos& dos = program.dos;
   PcSide& pc = program.pc;
   for (dos.FindFirstEntry("*.*", kSearchAllKinds); dos.SearchError == 0; dos.FindNextEntry()) {
@@ -190,9 +171,10 @@ std::string ShortenDirectoryTitle(const std::string& path) {
   return title;
 }
 
-void ScanDirectory(Program& program) {
+void ScanDirectory(PaneContext& program) {
   PcSide& pc = program.pc;
-  ShowMessage(program, "RETRIEVING DIRECTORY INFORMATION", kScanMessageColour, false);
+  ShowMessage(program, "RETRIEVING DIRECTORY INFORMATION", colours::kProgressMessage, false);
+  program.console.Present();  // a scan may take a while: the message is seen whatever came before
   program.heap.HeapRestore(pc.HeapMark);
   ForgetReleasedImage(program.image);
   pc.PcCursorRow = 1;
@@ -212,8 +194,11 @@ void ScanDirectory(Program& program) {
   pc.PcEntryCount = pc.PcFileCount + pc.PcDirCount + pc.PcDriveCount;
   pc.PcCursor = pc.PcListHead;
   WriteDirectoryTitle(program);
-  program.buttons.ButtonStates[kCreateSingleButton] = kButtonReady;
-  program.buttons.ButtonStates[kCreateEnhancedButton] = kButtonReady;
+  // The catalogue the image side showed is gone: the focus goes back to the PC side, so that
+  // nothing reads a released catalogue.
+  if (program.panes.ActiveSide == kImageSide) ActivatePcSide(program);
+  SetButtonState(program, kCreateSingleButton, kButtonReady);
+  SetButtonState(program, kCreateEnhancedButton, kButtonReady);
   DrawButtons(program);
   pc.AnnounceImages = true;
 }

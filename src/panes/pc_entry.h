@@ -4,14 +4,15 @@
 
 #include <cstdint>
 
+#include "platform/dos_files.h"
 #include "platform/short_string.h"
 
 namespace orbis {
 
 struct ImageCatalogue;
 
-constexpr uint8_t AttrDirectory = 0x10;
-constexpr uint8_t AttrVolumeLabel = 0x08;
+// The program's own bits beside the DOS ones (AttrDirectory, dos_files.h): a drive entry has
+// exactly AttrDrive; an image-sized file gets AttrImage once its catalogue was looked for.
 constexpr uint8_t AttrDrive = 0x40;
 constexpr uint8_t AttrImage = 0x80;
 

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "mouse/mouse_driver.h"
 #include "platform/exit_chain.h"
 
 namespace orbis {
@@ -149,11 +148,18 @@ void Console::Present() {
                                            cursor.row0 != presentedCursorRow_));
   if (!screen_.dirty && !pointerChanged && !cursorChanged) return;
   backend_.Present(screen_, cursor, pointer);
+  presentedOnce_ = true;
+  lastPresentMs_ = backend_.NowMs();
   screen_.dirty = false;
   lastPointer = pointer;
   presentedCursorVisible_ = cursor.visible;
   presentedCursorColumn_ = cursor.column0;
   presentedCursorRow_ = cursor.row0;
+}
+
+void Console::PresentDuringWork() {
+  if (presentedOnce_ && backend_.NowMs() - lastPresentMs_ < kWorkPresentIntervalMs) return;
+  Present();
 }
 
 void Console::Accept(const std::vector<InputEvent>& events) {

@@ -17,11 +17,10 @@
 #include <vector>
 
 #include "platform/console_backend.h"
+#include "platform/pointer_device.h"
 #include "platform/text_screen.h"
 
 namespace orbis {
-
-class MouseDriver;
 
 constexpr uint16_t kStartupTextMode = 0x0003;  // 80 x 25 colour, the mode DOS starts in
 constexpr uint16_t kProgramTextMode = 0x0103;  // 80 columns with the 8-pixel font: 43 or 50 rows
@@ -30,7 +29,7 @@ class Console {
  public:
   explicit Console(ConsoleBackend& backend);
 
-  void AttachMouse(MouseDriver* mouse) { mouse_ = mouse; }
+  void AttachMouse(PointerDevice* mouse) { mouse_ = mouse; }
   ConsoleBackend& Backend() { return backend_; }
 
   // The attribute used by every write, clear and scroll; callers set it directly.
@@ -78,6 +77,11 @@ class Console {
   bool InputClosed() const { return inputClosed_; }
   // Presents the screen if it changed.
   void Present();
+  // Presents what was drawn during work (a message, a button) unless the screen went out less
+  // than kWorkPresentIntervalMs ago, so that a fast loop cannot flood the terminal; a change held
+  // back goes out with the next one or at the next wait.
+  void PresentDuringWork();
+  static constexpr uint64_t kWorkPresentIntervalMs = 30;
 
   TextScreen& Screen() { return screen_; }
   const TextScreen& Screen() const { return screen_; }
@@ -93,7 +97,7 @@ class Console {
   void PutGlyph(uint8_t ch);
 
   ConsoleBackend& backend_;
-  MouseDriver* mouse_ = nullptr;
+  PointerDevice* mouse_ = nullptr;
   TextScreen screen_;
   uint16_t mode_ = kStartupTextMode;
   // Window and cursor in 1-based screen coordinates.
@@ -108,6 +112,8 @@ class Console {
   bool presentedCursorVisible_ = false;
   int presentedCursorColumn_ = 0, presentedCursorRow_ = 0;
   PointerView presentedPointer_;
+  bool presentedOnce_ = false;
+  uint64_t lastPresentMs_ = 0;
 };
 
 }  // namespace orbis

@@ -44,6 +44,13 @@ struct DiskFile {
   uint64_t filePos = 0;        // byte position of the next transfer
 };
 
+// DOS attribute bits of a search result.
+constexpr uint8_t AttrReadOnly = 0x01;
+constexpr uint8_t AttrHidden = 0x02;
+constexpr uint8_t AttrVolumeLabel = 0x08;
+constexpr uint8_t AttrDirectory = 0x10;
+constexpr uint8_t AttrArchive = 0x20;
+
 struct SearchResult {
   uint8_t attr = 0;     // 0x10 directory, 0x01 read-only, 0x02 hidden, 0x20 archive
   uint32_t time = 0;    // packed DOS date and time

@@ -31,8 +31,8 @@ void HeadlessBackend::MouseRelease(int column, int row, uint8_t button, uint64_t
   Add(InputEvent::Mouse(InputEvent::Kind::MouseRelease, column, row, button), delayMs);
 }
 
-void HeadlessBackend::MouseWheel(int column, int row, uint64_t delayMs) {
-  Add(InputEvent::Mouse(InputEvent::Kind::MouseWheel, column, row), delayMs);
+void HeadlessBackend::MouseWheel(int column, int row, int8_t direction, uint64_t delayMs) {
+  Add(InputEvent::Wheel(column, row, direction), delayMs);
 }
 
 void HeadlessBackend::Click(int column, int row, uint8_t button, uint64_t delayMs) {

@@ -24,7 +24,8 @@ class HeadlessBackend : public ConsoleBackend {
   void MouseMove(int column, int row, uint64_t delayMs = 0);
   void MousePress(int column, int row, uint8_t button, uint64_t delayMs = 0);
   void MouseRelease(int column, int row, uint8_t button, uint64_t delayMs = 0);
-  void MouseWheel(int column, int row, uint64_t delayMs = 0);
+  // One wheel step: direction -1 up, +1 down.
+  void MouseWheel(int column, int row, int8_t direction = +1, uint64_t delayMs = 0);
   // Press and release at a cell, 50 ms apart.
   void Click(int column, int row, uint8_t button, uint64_t delayMs = 0);
   bool ScriptEmpty() const { return script_.empty(); }

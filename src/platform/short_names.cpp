@@ -144,4 +144,10 @@ std::vector<std::string> AssignShortNames(const std::vector<std::string>& hostNa
   return result;
 }
 
+void PadBaseName(std::string& name) {
+  size_t dot = name.find('.');
+  if (dot == std::string::npos || dot == 0) return;
+  while (dot < 8 && name.size() < 12) name.insert(dot++, 1, ' ');
+}
+
 }  // namespace orbis

@@ -21,6 +21,10 @@ std::vector<std::string> AssignShortNames(const std::vector<std::string>& hostNa
 
 // DOS upper case of a code page 437 name.
 std::string UpperDosName(std::string_view name);
+// The padded form the program lists and opens names in: blanks inserted before the dot until it
+// is the 9th character, within 12 characters ("AB.COM" becomes "AB      .COM"); a name without
+// a dot, or one that starts with a dot ("README", ".."), stays as it is.
+void PadBaseName(std::string& name);
 // The name without its fill blanks ("AB      .COM" is "AB.COM"); an empty extension goes with its
 // dot ("README  .   " is "README").
 std::string StripFillBlanks(std::string_view name);

@@ -217,16 +217,20 @@ void TerminalKeyDecoder::DecodeMouse(std::string_view params, bool release, std:
   if (i >= params.size() || params[i++] != ';') return;
   int y = ReadNumber(params, i);
   if (b < 0 || x < 0 || y < 0 || i != params.size()) return;
+  // Outside the program's screen a press or a wheel step is no click at all; moves and releases
+  // are kept on the edge, so that the pointer follows and no button stays down.
+  const bool outside = x < 1 || x > columns_ || y < 1 || y > rows_;
   int column = Clamp(x, 1, columns_);
   int row = Clamp(y, 1, rows_);
   using Kind = InputEvent::Kind;
-  if (b & 64) {  // wheel (and the horizontal wheel): no button changes
-    if (!release) out.push_back(InputEvent::Mouse(Kind::MouseWheel, column, row));
+  if (b & 64) {  // wheel: no button changes; 64 up, 65 down, 66 and 67 the horizontal wheel
+    if (!release && !outside && (b & 2) == 0)
+      out.push_back(InputEvent::Wheel(column, row, (b & 1) ? +1 : -1));
     return;
   }
   static constexpr uint8_t kButtonOf[4] = {kLeftButton, kMiddleButton, kRightButton, 0};
   uint8_t button = kButtonOf[b & 3];
-  if ((b & 32) || (b & 128) || button == 0) {  // motion, extra buttons, "no button"
+  if ((b & 32) || (b & 128) || button == 0 || (outside && !release)) {  // motion, extra buttons, "no button"
     out.push_back(InputEvent::Mouse(Kind::MouseMove, column, row));
     return;
   }

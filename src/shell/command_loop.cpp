@@ -1,7 +1,8 @@
 #include "shell/command_loop.h"
 
+#include "screen/text_cursor.h"
 #include "shell/command_map.h"
-#include "shell/text_cursor.h"
+#include "shell/command_table.h"
 
 namespace orbis {
 namespace {
@@ -21,7 +22,8 @@ void PollMouse(Program& program) {
   if (s.ButtonWasDown && buttons == 0) s.ClickComplete = true;
 }
 
-// Polls until a key is waiting or a click is complete. Returns false when input has ended.
+// Polls until a key is waiting, a click is complete or a wheel step is kept. Returns false when
+// input has ended.
 bool AwaitInput(Program& program) {
   Console& con = program.console;
   for (;;) {
@@ -34,6 +36,7 @@ bool AwaitInput(Program& program) {
       return true;
     }
     if (program.mouse.Buttons() != before) continue;
+    if (program.mouse.WheelStepKept()) return true;
     if (!con.WaitForInput()) return false;
   }
 }
@@ -55,6 +58,30 @@ void RecordClick(Program& program) {
   }
 }
 
+// Runs the command an input maps to; an input that changed nothing clears CommandHandled.
+void Dispatch(Program& program, const Command& command) {
+  if (!RunCommand(program, command)) program.shell.CommandHandled = false;
+}
+
+void DispatchClick(Program& program) {
+  const ShellState& s = program.shell;
+  Dispatch(program, CommandForClick(MapViewOf(program), {s.LeftClickX, s.LeftClickY}, {s.RightClickX, s.RightClickY}));
+}
+
+void DispatchWheelStep(Program& program) {
+  WheelStep step;
+  if (!program.mouse.TakeWheelStep(step)) return;
+  Dispatch(program, CommandForWheel(MapViewOf(program), {step.x, step.y}, step.direction));
+}
+
+// Reads one key (0 then a scan code for an extended key).
+void DispatchKey(Program& program) {
+  Console& con = program.console;
+  const uint8_t key = con.ReadKeyChar();
+  const bool extended = key == 0;
+  Dispatch(program, CommandForKey(MapViewOf(program), extended, extended ? con.ReadKeyChar() : key));
+}
+
 }  // namespace
 
 bool CommandLoop(Program& program) {
@@ -73,6 +100,7 @@ bool CommandLoop(Program& program) {
       RecordClick(program);
       DispatchClick(program);
     }
+    if (program.mouse.WheelStepKept()) DispatchWheelStep(program);
     if (con.KeyWaiting()) DispatchKey(program);
   } while (!s.CommandHandled);
   return s.QuitRequested;

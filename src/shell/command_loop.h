@@ -1,8 +1,9 @@
-// The command loop: waits for a key or a completed mouse click, records the click, and hands
-// the click and then the key to the command map. Passes repeat while the inputs change nothing
-// (CommandHandled cleared); the loop returns QuitRequested once an input changed something.
-// The wait never spins: when a look finds nothing new, the console blocks until input arrives.
-// When input has ended for good the loop returns true, as after QUIT.
+// The command loop: waits for a key, a completed mouse click or a wheel step, and hands the click,
+// then the wheel step, then the key to the command map and runs the commands they map to. Passes
+// repeat while the inputs change nothing (CommandHandled cleared); the loop returns QuitRequested
+// once an input changed something. The wait never spins: when a look finds nothing new, the
+// console blocks until input arrives. When input has ended for good the loop returns true, as
+// after QUIT.
 #pragma once
 
 #include "shell/program.h"

@@ -1,221 +1,147 @@
 #include "shell/command_map.h"
 
-#include "panes/directory_scan.h"
+#include "panes/pane_context.h"
+#include "screen/button_panel.h"
+#include "screen/screen_geometry.h"
+#include "shell/program.h"
 
 namespace orbis {
-
-void RunPendingCommand(Program& program, PendingCommand command) {
-  program.shell.LastPendingCommand = command;
-  ++program.shell.PendingCommandCount;
-  program.shell.CommandHandled = false;
-}
-
 namespace {
 
-// --- The operations the map invokes. Those of later parts of the program reach
-// RunPendingCommand until they exist. ---
-void MoveCursor(Program& p, int delta) {
-  RunPendingCommand(p, delta < 0 ? kPendingMoveCursorUp : kPendingMoveCursorDown);
-}
-void MovePage(Program& p, int delta) {
-  RunPendingCommand(p, delta < 0 ? kPendingMovePageUp : kPendingMovePageDown);
-}
-void MoveToFirst(Program& p) { RunPendingCommand(p, kPendingMoveToFirst); }
-void MoveToLast(Program& p) { RunPendingCommand(p, kPendingMoveToLast); }
-void EnterItem(Program& p) { RunPendingCommand(p, kPendingEnterItem); }
-void ActivatePcSide(Program& p) { RunPendingCommand(p, kPendingActivatePcSide); }
-void ActivateImageSide(Program& p) { RunPendingCommand(p, kPendingActivateImageSide); }
-void ToggleSelection(Program& p) { RunPendingCommand(p, kPendingToggleSelection); }
-void SelectAll(Program& p) { RunPendingCommand(p, kPendingSelectAll); }
-void ClearAll(Program& p) { RunPendingCommand(p, kPendingClearAll); }
-void CreateImage(Program& p, uint8_t density) {
-  static constexpr PendingCommand kByDensity[4] = {kNoPendingCommand, kPendingCreateSingle,
-                                                   kPendingCreateEnhanced, kPendingCreateDouble};
-  RunPendingCommand(p, kByDensity[density]);
-}
-void ExtractFiles(Program& p) { RunPendingCommand(p, kPendingExtractFiles); }
-void EditImageName(Program& p) { RunPendingCommand(p, kPendingEditImageName); }
-void ShowHelp(Program& p) { RunPendingCommand(p, kPendingShowHelp); }
+using Id = CommandId;
 
-void NotHandled(Program& p) { p.shell.CommandHandled = false; }
+// The driver positions of a cell range: cells c1 to c2 are x from (c1 - 1) * 8 to (c2 - 1) * 8,
+// which is the set the map's strict comparisons select (303 < x < 377 is cells 39 to 48).
+constexpr int UnitOf(int cell) { return (cell - 1) * 8; }
+bool InColumns(MousePoint p, int first, int last) { return UnitOf(first) <= p.x && p.x <= UnitOf(last); }
+bool InRows(MousePoint p, int first, int last) { return UnitOf(first) <= p.y && p.y <= UnitOf(last); }
+bool InRect(MousePoint p, const CellRect& r) { return InColumns(p, r.left, r.right) && InRows(p, r.top, r.bottom); }
+bool OnCell(MousePoint p, int column, int row) { return InColumns(p, column, column) && InRows(p, row, row); }
 
-bool OnPcSide(const Program& p) { return p.shell.ActiveSide == kPcSide; }
-bool OnImageSide(const Program& p) { return p.shell.ActiveSide == kImageSide; }
+// y div 8 - 7: the list or track row of y counted from 0 (pane row - 1; negative above the list).
+int RowIndex(uint16_t y) { return y / 8 - (kFirstListRow - 1); }
 
-// --- Mouse map ---
-
-struct Point {
-  uint16_t x, y;
+// The buttons, tested first on either pair, whatever the active side.
+struct ButtonBinding {
+  ButtonIndex button;
+  Id command;
+  uint8_t side;  // 0: either side; else the only side on which it runs
+};
+constexpr ButtonBinding kButtonBindings[] = {
+    {kSelectAllButton, Id::kSelectAll, 0},         {kClearAllButton, Id::kClearAll, 0},
+    {kExtractButton, Id::kExtractFiles, kImageSide}, {kCreateSingleButton, Id::kCreateSingle, kPcSide},
+    {kCreateEnhancedButton, Id::kCreateEnhanced, kPcSide}, {kCreateDoubleButton, Id::kCreateDouble, kPcSide},
+    {kFilenameButton, Id::kEditImageName, 0},      {kHelpButton, Id::kShowHelp, 0},
+    {kQuitButton, Id::kQuit, 0},
 };
 
-// The active pane's part of the mouse map.
-struct PaneGeometry {
-  uint16_t bar;              // x of the scroll-bar column
-  uint16_t listLow, listHigh;  // the list spans listLow < x < listHigh
-  int thumb, rowsDrawn, cursorRow;
-};
-
-PaneGeometry ActivePane(const Program& p) {
-  if (OnPcSide(p)) return {264, 7, 249, p.pc.PcThumb, p.pc.PcRowsDrawn, static_cast<int>(p.pc.PcCursorRow)};
-  return {624, 415, 609, p.image.ImageThumb, p.image.ImageRowsDrawn, p.image.ImageCursorRow};
-}
-
-// y div 8 - 7: the track or list row of y counted from 0 (pane row - 1).
-int RowIndex(uint16_t y) { return y / 8 - 7; }
-
-bool ButtonRow(Point c, uint16_t xLow, uint16_t xHigh, uint16_t y) { return xLow < c.x && c.x < xHigh && c.y == y; }
-bool ButtonArea(Point c, uint16_t xLow, uint16_t xHigh, uint16_t yLow, uint16_t yHigh) {
-  return xLow < c.x && c.x < xHigh && yLow < c.y && c.y < yHigh;
-}
-
-// The command buttons, tested first on either pair; true when one of them took the click.
-bool ClickOnButton(Program& p, Point l, Point r) {
-  auto either = [&](auto test) { return test(l) || test(r); };
-  if (either([](Point c) { return ButtonRow(c, 303, 377, 40); })) {
-    SelectAll(p);
-  } else if (either([](Point c) { return ButtonRow(c, 303, 377, 64); })) {
-    ClearAll(p);
-  } else if (either([](Point c) { return ButtonRow(c, 343, 393, 104); })) {
-    if (OnImageSide(p)) ExtractFiles(p); else NotHandled(p);
-  } else if (either([](Point c) { return ButtonArea(c, 287, 345, 143, 153); })) {
-    if (OnPcSide(p)) CreateImage(p, 1); else NotHandled(p);
-  } else if (either([](Point c) { return ButtonArea(c, 287, 345, 175, 185); })) {
-    if (OnPcSide(p)) CreateImage(p, 2); else NotHandled(p);
-  } else if (either([](Point c) { return ButtonArea(c, 287, 345, 207, 217); })) {
-    if (OnPcSide(p)) CreateImage(p, 3); else NotHandled(p);
-  } else if (either([](Point c) { return ButtonArea(c, 287, 377, 239, 249); })) {
-    EditImageName(p);
-  } else if (either([](Point c) { return ButtonRow(c, 319, 361, 280); })) {
-    ShowHelp(p);
-  } else if (either([](Point c) { return ButtonRow(c, 319, 361, 304); })) {
-    p.shell.QuitRequested = true;
-  } else {
-    return false;
-  }
-  return true;
-}
-
-// A click on the inactive pane gives it the focus; true when it did.
-bool ClickOnInactivePane(Program& p, Point l, Point r) {
-  auto either = [&](auto test) { return test(l) || test(r); };
-  if (OnImageSide(p) && either([](Point c) { return c.x < 273 && 31 < c.y && c.y < 257; })) {
-    ActivatePcSide(p);
-    return true;
-  }
-  if (OnPcSide(p) && either([](Point c) { return 407 < c.x && c.x < 633 && 31 < c.y && c.y < 257; })) {
-    ActivateImageSide(p);
+bool ClickOnButton(const MapView& view, MousePoint l, MousePoint r, Command& out) {
+  for (const ButtonBinding& b : kButtonBindings) {
+    const CellRect inner = ButtonTable[b.button].Inner();
+    if (!InRect(l, inner) && !InRect(r, inner)) continue;
+    out.id = b.side == 0 || b.side == view.activeSide ? b.command : Id::kNothing;
     return true;
   }
   return false;
 }
 
-void ClickOnActivePane(Program& p, Point l, Point r) {
-  const PaneGeometry g = ActivePane(p);
-  auto onList = [&](Point c) { return g.listLow < c.x && c.x < g.listHigh && c.y > 55 && RowIndex(c.y) < g.rowsDrawn; };
-  auto trackAbove = [&](Point c) { return c.x == g.bar && c.y > 55 && RowIndex(c.y) < g.thumb; };
-  auto trackBelow = [&](Point c) { return c.x == g.bar && 55 < c.y && c.y < 233 && RowIndex(c.y) > g.thumb; };
-
-  if (l.x == g.bar && l.y == 40) {
-    MoveCursor(p, -1);
-  } else if (l.x == g.bar && l.y == 248) {
-    MoveCursor(p, +1);
-  } else if (r.x == g.bar && r.y == 40) {
-    MoveToFirst(p);
-  } else if (r.x == g.bar && r.y == 248) {
-    MoveToLast(p);
-  } else if (trackAbove(l) || trackAbove(r)) {
-    MovePage(p, -1);
-  } else if (trackBelow(l) || trackBelow(r)) {
-    MovePage(p, +1);
-  } else if (onList(l) && RowIndex(l.y) + 1 != g.cursorRow) {
-    MoveToRow(p, static_cast<uint32_t>(RowIndex(l.y) + 1));
-  } else if (onList(r)) {
-    if (RowIndex(r.y) + 1 != g.cursorRow) MoveToRow(p, static_cast<uint32_t>(RowIndex(r.y) + 1));
-    EnterItem(p);
-  } else {
-    NotHandled(p);
-  }
+// A click on the inactive pane's frame gives it the focus and does nothing more.
+bool ClickOnInactivePane(const MapView& view, MousePoint l, MousePoint r, Command& out) {
+  const Pane inactive = view.activeSide == kImageSide ? kPcPane : kImagePane;
+  if (!InRect(l, PaneFrame[inactive]) && !InRect(r, PaneFrame[inactive])) return false;
+  out.id = inactive == kPcPane ? Id::kActivatePcSide : Id::kActivateImageSide;
+  return true;
 }
 
-// --- Key map ---
+Command ClickOnActivePane(const MapView& view, MousePoint l, MousePoint r) {
+  const Pane pane = view.activeSide == kImageSide ? kImagePane : kPcPane;
+  const MapView::PaneView& v = pane == kPcPane ? view.pc : view.image;
+  const int bar = ScrollBarColumn(pane);
+  const int thumb = static_cast<int>(v.thumb), rowsDrawn = static_cast<int>(v.rowsDrawn);
+  const int cursorRow = static_cast<int>(v.cursorRow);
+  auto onBar = [&](MousePoint p) { return InColumns(p, bar, bar); };
+  auto trackAbove = [&](MousePoint p) { return onBar(p) && p.y >= UnitOf(kFirstListRow) && RowIndex(p.y) < thumb; };
+  auto trackBelow = [&](MousePoint p) {
+    return onBar(p) && InRows(p, kFirstTrackRow, kLastTrackRow) && RowIndex(p.y) > thumb;
+  };
+  auto onList = [&](MousePoint p) {
+    return InColumns(p, ListLeft(pane), ListRight(pane)) && p.y >= UnitOf(kFirstListRow) && RowIndex(p.y) < rowsDrawn;
+  };
 
-void ExtendedKey(Program& p, uint8_t scanCode) {
+  if (OnCell(l, bar, kUpArrowRow)) return {Id::kMoveUp};
+  if (OnCell(l, bar, kDownArrowRow)) return {Id::kMoveDown};
+  if (OnCell(r, bar, kUpArrowRow)) return {Id::kMoveToFirst};
+  if (OnCell(r, bar, kDownArrowRow)) return {Id::kMoveToLast};
+  if (trackAbove(l) || trackAbove(r)) return {Id::kPageUp};
+  if (trackBelow(l) || trackBelow(r)) return {Id::kPageDown};
+  if (onList(l) && RowIndex(l.y) + 1 != cursorRow) return {Id::kMoveToRow, static_cast<uint32_t>(RowIndex(l.y) + 1)};
+  if (onList(r)) return {Id::kMoveToRowAndEnter, static_cast<uint32_t>(RowIndex(r.y) + 1)};
+  return {Id::kNothing};
+}
+
+Id ExtendedKeyCommand(uint8_t scanCode) {
   switch (scanCode) {
-    case 72: MoveCursor(p, -1); break;
-    case 80: MoveCursor(p, +1); break;
-    case 73: MovePage(p, -1); break;
-    case 81: MovePage(p, +1); break;
-    case 71: MoveToFirst(p); break;
-    case 79: MoveToLast(p); break;
-    case 77: ActivatePcSide(p); break;     // Right arrow gives the left pane the focus
-    case 75: ActivateImageSide(p); break;  // Left arrow gives the right pane the focus
-    default: break;                        // CommandHandled stays set: the main loop redraws
+    case 72: return Id::kMoveUp;
+    case 80: return Id::kMoveDown;
+    case 73: return Id::kPageUp;
+    case 81: return Id::kPageDown;
+    case 71: return Id::kMoveToFirst;
+    case 79: return Id::kMoveToLast;
+    case 75: return Id::kActivatePcSide;     // Left arrow: the left pane
+    case 77: return Id::kActivateImageSide;  // Right arrow: the right pane
+    default: return Id::kRedraw;             // nothing changes; the main loop redraws
   }
 }
 
-void SpaceKey(Program& p) {
-  if (OnPcSide(p)) {
-    PcEntry* entry = p.pc.PcCursor;
-    if (entry == nullptr) return;
-    if ((entry->attr & (AttrDirectory | AttrDrive)) == 0) ToggleSelection(p);
-    if (entry->next != nullptr) MoveCursor(p, +1);
-  } else {
-    AtariEntry* entry = p.image.ImageCursor;
-    if (entry == nullptr) return;
-    ToggleSelection(p);
-    if (entry->next != nullptr) MoveCursor(p, +1);
-  }
-}
-
-void OrdinaryKey(Program& p, uint8_t key) {
+Id OrdinaryKeyCommand(uint8_t side, uint8_t key) {
+  const bool pc = side == kPcSide;
   switch (key) {
-    case ' ': SpaceKey(p); break;
-    case 13: EnterItem(p); break;
-    case 'A': SelectAll(p); break;
-    case 'C': ClearAll(p); break;
-    case 'F': EditImageName(p); break;
-    case 'S': if (OnPcSide(p)) CreateImage(p, 1); else NotHandled(p); break;
-    case 'E': if (OnPcSide(p)) CreateImage(p, 2); else NotHandled(p); break;
-    case 'D': if (OnPcSide(p)) CreateImage(p, 3); else NotHandled(p); break;
-    case 'X': if (OnImageSide(p)) ExtractFiles(p); else NotHandled(p); break;
-    case 'R': ScanDirectory(p); break;
-    case 'H': ShowHelp(p); break;
-    case 'Q': p.shell.QuitRequested = true; break;
-    default: NotHandled(p); break;
+    case ' ': return Id::kToggleAndMoveOn;
+    case 13: return Id::kEnterItem;
+    case 'A': return Id::kSelectAll;
+    case 'C': return Id::kClearAll;
+    case 'F': return Id::kEditImageName;
+    case 'S': return pc ? Id::kCreateSingle : Id::kNothing;
+    case 'E': return pc ? Id::kCreateEnhanced : Id::kNothing;
+    case 'D': return pc ? Id::kCreateDouble : Id::kNothing;
+    case 'X': return pc ? Id::kNothing : Id::kExtractFiles;
+    case 'R': return Id::kRescan;
+    case 'H': return Id::kShowHelp;
+    case 'Q': return Id::kQuit;
+    default: return Id::kNothing;
   }
 }
 
 }  // namespace
 
-void DispatchClick(Program& program) {
-  const ShellState& s = program.shell;
-  const Point left{s.LeftClickX, s.LeftClickY};
-  const Point right{s.RightClickX, s.RightClickY};
-  if (ClickOnButton(program, left, right)) return;
-  if (ClickOnInactivePane(program, left, right)) return;
-  ClickOnActivePane(program, left, right);
+MapView MapViewOf(const Program& p) {
+  MapView v;
+  v.activeSide = p.panes.ActiveSide;
+  v.pc = {p.pc.PcThumb, p.pc.PcRowsDrawn, p.pc.PcCursorRow};
+  v.image = {p.image.ImageThumb, p.image.ImageRowsDrawn, p.image.ImageCursorRow};
+  return v;
 }
 
-void DispatchKey(Program& program) {
-  Console& con = program.console;
-  const uint8_t key = con.ReadKeyChar();
-  if (key == 0) {
-    ExtendedKey(program, con.ReadKeyChar());
-  } else {
-    OrdinaryKey(program, Console::UpperCase(key));
-  }
+Command CommandForKey(const MapView& view, bool extended, uint8_t key) {
+  if (extended) return {ExtendedKeyCommand(key)};
+  const uint8_t upper = (key >= 'a' && key <= 'z') ? static_cast<uint8_t>(key - 32) : key;
+  return {OrdinaryKeyCommand(view.activeSide, upper)};
 }
 
-void MoveToRow(Program& program, uint32_t target) {
-  auto cursorRow = [&program]() -> uint32_t {
-    return program.shell.ActiveSide == kPcSide ? program.pc.PcCursorRow : program.image.ImageCursorRow;
-  };
-  const int direction = target >= cursorRow() ? +1 : -1;
-  while (cursorRow() != target) {
-    const uint32_t before = cursorRow();
-    MoveCursor(program, direction);
-    if (cursorRow() == before) break;  // a step that cannot move ends the walk
-  }
+Command CommandForClick(const MapView& view, MousePoint left, MousePoint right) {
+  Command c;
+  if (ClickOnButton(view, left, right, c)) return c;
+  if (ClickOnInactivePane(view, left, right, c)) return c;
+  return ClickOnActivePane(view, left, right);
+}
+
+Command CommandForWheel(const MapView& view, MousePoint at, int direction) {
+  const Pane pane = view.activeSide == kImageSide ? kImagePane : kPcPane;
+  const int bar = ScrollBarColumn(pane);
+  const bool overList = InColumns(at, ListLeft(pane), ListRight(pane)) && InRows(at, kFirstListRow, kLastListRow);
+  const bool overBar = InColumns(at, bar, bar) && InRows(at, kUpArrowRow, kDownArrowRow);
+  if (!overList && !overBar) return {Id::kNothing};
+  return {direction < 0 ? Id::kWheelUp : Id::kWheelDown};
 }
 
 }  // namespace orbis

@@ -1,47 +1,38 @@
-// The command map: the dispatch part of the command loop. A completed click (LeftClickX/Y or
-// RightClickX/Y, the other pair 0) goes through the mouse map, a key through the key map; the
-// first region or key that matches decides. An input that selects nothing, or a command that
-// does not apply to the active side, clears CommandHandled so that the loop waits again
-// without redrawing.
+// The command map: pure functions from one input to a command value. Keys follow the two key
+// tables (extended keys by scan code, ordinary ones after UpperCase); clicks follow the mouse map,
+// tested in order: the buttons (the inner areas of their frames), the inactive pane (which only
+// gets the focus), then the active pane's scroll bar and list. Positions are mouse-driver units,
+// 8 per cell (cell column c, row r is x = (c - 1) * 8, y = (r - 1) * 8). The map checks only the
+// side a command applies to; every other precondition belongs to the operation.
 #pragma once
 
 #include <cstdint>
 
-#include "shell/program.h"
+#include "shell/command.h"
 
 namespace orbis {
 
-// Operations that the map binds but that are not part of the program yet. Each binding reaches
-// RunPendingCommand, which runs nothing and clears CommandHandled (nothing changed).
-enum PendingCommand : uint8_t {
-  kNoPendingCommand = 0,
-  kPendingMoveCursorUp,
-  kPendingMoveCursorDown,
-  kPendingMovePageUp,
-  kPendingMovePageDown,
-  kPendingMoveToFirst,
-  kPendingMoveToLast,
-  kPendingEnterItem,
-  kPendingActivatePcSide,
-  kPendingActivateImageSide,
-  kPendingToggleSelection,
-  kPendingSelectAll,
-  kPendingClearAll,
-  kPendingCreateSingle,
-  kPendingCreateEnhanced,
-  kPendingCreateDouble,
-  kPendingExtractFiles,
-  kPendingEditImageName,
-  kPendingShowHelp,
+struct Program;
+
+// What the map looks at: the active side, and each pane as its last drawing left it.
+struct MapView {
+  uint8_t activeSide = 1;
+  struct PaneView {
+    uint32_t thumb = 0, rowsDrawn = 0, cursorRow = 0;
+  } pc, image;
+};
+MapView MapViewOf(const Program& program);
+
+struct MousePoint {
+  uint16_t x = 0, y = 0;
 };
 
-void RunPendingCommand(Program& program, PendingCommand command);
-
-// The mouse map for the click recorded in ShellState.
-void DispatchClick(Program& program);
-// Reads one key (0 then a scan code for an extended key) and runs the key map.
-void DispatchKey(Program& program);
-// Moves the active pane's cursor row to pane row `target` one MoveCursor step at a time.
-void MoveToRow(Program& program, uint32_t target);
+// A key: an ordinary character, or (extended) a scan code.
+Command CommandForKey(const MapView& view, bool extended, uint8_t key);
+// A completed click: the left pair after a left click, the right pair after a right click (the
+// middle button counts as right); the other pair is 0 and never matches a region.
+Command CommandForClick(const MapView& view, MousePoint left, MousePoint right);
+// A wheel step at a position: -1 up, +1 down.
+Command CommandForWheel(const MapView& view, MousePoint at, int direction);
 
 }  // namespace orbis

@@ -3,12 +3,14 @@
 #include <string>
 
 #include "panes/directory_scan.h"
+#include "panes/pane_display.h"
 #include "platform/exit_chain.h"
-#include "shell/button_panel.h"
+#include "screen/button_panel.h"
+#include "screen/colours.h"
+#include "screen/screen_layout.h"
+#include "screen/status_line.h"
+#include "screen/text_cursor.h"
 #include "shell/command_loop.h"
-#include "shell/screen_layout.h"
-#include "shell/status_line.h"
-#include "shell/text_cursor.h"
 
 namespace orbis {
 namespace {
@@ -17,26 +19,27 @@ constexpr uint16_t kTextPointerScreenMask = 0xFFFF;  // keep the cell ...
 constexpr uint16_t kTextPointerCursorMask = 0x3F00;  // ... and invert its attribute
 
 void SetInitialState(Program& p) {
-  p.shell.ImageFileName = "IMAGE   .ATR";
-  p.shell.ActiveSide = kPcSide;
+  p.buttons.ImageFileName = "IMAGE   .ATR";
+  p.panes.ActiveSide = kPcSide;
   p.pc.PcThumb = 0;
   p.image.ImageThumb = 0;
   p.image.ImageShown = false;
-  p.pc.BulkSelect = false;
+  p.panes.BulkSelect = false;
   p.image.ImageSelectedCount = 0;
 }
 
 void SetInitialButtons(Program& p) {
-  for (int i = kSelectAllButton; i <= kQuitButton; ++i) p.buttons.ButtonStates[i] = kButtonReady;
-  p.buttons.ButtonStates[kExtractButton] = kButtonDisabled;
+  for (int i = kSelectAllButton; i <= kQuitButton; ++i) SetButtonState(p, static_cast<ButtonIndex>(i), kButtonReady);
+  SetButtonState(p, kExtractButton, kButtonDisabled);
 }
 
-// Where the main loop draws the pane with the focus (the PC pane on side 1, the image pane on
-// side 2). The pane contents are not drawn yet: this is the one place they will be drawn from.
-void DrawActivePane(Program&) {}
+// The one place the main loop draws the pane with the focus; the other is left as it is.
+void DrawActivePane(Program& p) {
+  if (p.panes.ActiveSide == kPcSide) DrawPcPane(p); else DrawImagePane(p);
+}
 
 void AnnounceImagesFound(Program& p) {
-  ShowMessage(p, "ATARI IMAGE FILES FOUND: " + std::to_string(p.pc.ImagesFound), kProgressColour, true);
+  ShowMessage(p, "ATARI IMAGE FILES FOUND: " + std::to_string(p.pc.ImagesFound), colours::kProgressMessage, true);
   p.pc.AnnounceImages = false;
 }
 

@@ -1,41 +1,44 @@
-#include "shell/status_line.h"
+#include "screen/status_line.h"
 
 #include <string>
 
-#include "shell/text_cursor.h"
+#include "screen/colours.h"
+#include "screen/text_cursor.h"
 
 namespace orbis {
 namespace {
 const std::string kFrameText = "STATUS:" + std::string(64, ' ') + ":STATUS";  // columns 2 to 79
 constexpr int kWaitSteps = 30;
 constexpr int kWaitStepMs = 100;
-}  // namespace
 
-void ClearStatusLine(Program& program) {
-  Console& con = program.console;
-  con.TextAttribute = kStatusFrameColour;
+void WriteFrame(Console& con) {
+  con.TextAttribute = colours::kStatusFrame;
   con.PlaceCursor(2, con.ScreenLastRow());
   con.WriteText(kFrameText);
 }
+}  // namespace
 
-void ShowMessage(Program& program, std::string_view text, uint8_t colour, bool wait) {
+void ClearStatusLine(ScreenContext& screen) { WriteFrame(screen.console); }
+
+void ShowMessage(ScreenContext& screen, std::string_view text, uint8_t colour, bool wait) {
   const std::string message(text);  // the message is shown from its own copy
-  Console& con = program.console;
-  ClearStatusLine(program);
+  Console& con = screen.console;
+  WriteFrame(con);
   con.TextAttribute = colour;
   const int length = static_cast<int>(message.size());
   con.PlaceCursor((65 - length) / 2 + 8, con.ScreenLastRow());
   con.WriteText(message);
+  con.PresentDuringWork();
   if (!wait) return;
 
   int steps = 0;
-  ShowMouseIfPresent(program);
+  ShowMouseIfPresent(screen);
   do {
     con.WaitMilliseconds(kWaitStepMs);
     ++steps;
-  } while (!con.KeyWaiting() && !program.mouse.AnyMouseButtonDown() && steps != kWaitSteps);
-  program.mouse.HideMouse();
-  ClearStatusLine(program);
+  } while (!con.KeyWaiting() && !screen.mouse.AnyMouseButtonDown() && steps != kWaitSteps);
+  screen.mouse.HideMouse();
+  ClearStatusLine(screen);
 }
 
 }  // namespace orbis

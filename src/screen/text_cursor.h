@@ -4,12 +4,12 @@
 // driver is present; hiding has no guard (callers call HideMouse directly).
 #pragma once
 
-#include "shell/program.h"
+#include "screen/screen_context.h"
 
 namespace orbis {
 
-void HideTextCursor(Program& program);
-void ShowTextCursor(Program& program);
-void ShowMouseIfPresent(Program& program);
+void HideTextCursor(ScreenContext& screen);
+void ShowTextCursor(ScreenContext& screen);
+void ShowMouseIfPresent(ScreenContext& screen);
 
 }  // namespace orbis

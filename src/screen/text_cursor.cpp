@@ -1,4 +1,4 @@
-#include "shell/text_cursor.h"
+#include "screen/text_cursor.h"
 
 namespace orbis {
 namespace {
@@ -7,8 +7,8 @@ constexpr int kEgaLastRow = 42;  // 43 rows: the EGA font's cursor lines
 constexpr uint8_t kHideBit = 0x20;
 
 // The cursor's bottom two scan lines of the font in use, shown or with the hide bit.
-void SetCursorLines(Program& program, bool shown) {
-  Console& con = program.console;
+void SetCursorLines(ScreenContext& screen, bool shown) {
+  Console& con = screen.console;
   const bool ega = con.ScreenLastRow() == kEgaLastRow;
   const uint8_t start = ega ? 0x06 : 0x1E, end = ega ? 0x07 : 0x1F;
   con.SetCursorShape(shown ? start : static_cast<uint8_t>(start | kHideBit), end);
@@ -16,12 +16,12 @@ void SetCursorLines(Program& program, bool shown) {
 
 }  // namespace
 
-void HideTextCursor(Program& program) { SetCursorLines(program, false); }
+void HideTextCursor(ScreenContext& screen) { SetCursorLines(screen, false); }
 
-void ShowTextCursor(Program& program) { SetCursorLines(program, true); }
+void ShowTextCursor(ScreenContext& screen) { SetCursorLines(screen, true); }
 
-void ShowMouseIfPresent(Program& program) {
-  if (program.mouse.MousePresent) program.mouse.ShowMouse();
+void ShowMouseIfPresent(ScreenContext& screen) {
+  if (screen.mouse.MousePresent) screen.mouse.ShowMouse();
 }
 
 }  // namespace orbis

@@ -5,25 +5,19 @@
 
 #include <cstdint>
 
-#include "shell/program.h"
+#include "screen/screen_context.h"
+#include "screen/screen_geometry.h"
 
 namespace orbis {
 
-struct PaneRect {
-  uint8_t left, top, right, bottom;
-};
-
-// Index 1 (PC pane, left) and 2 (image pane, right); entry 0 is unused.
-extern const PaneRect PaneFrame[3];
-
 // One character at each column from `from` to `to` inclusive on `row`; nothing when from > to.
-void DrawHorizontalRun(Program& program, uint8_t from, uint8_t to, uint8_t row, uint8_t ch);
+void DrawHorizontalRun(ScreenContext& screen, uint8_t from, uint8_t to, uint8_t row, uint8_t ch);
 // One character at each row from `from` to `to` inclusive in `column`; nothing when from > to.
-void DrawVerticalRun(Program& program, uint8_t from, uint8_t to, uint8_t column, uint8_t ch);
+void DrawVerticalRun(ScreenContext& screen, uint8_t from, uint8_t to, uint8_t column, uint8_t ch);
 
 // Light grey screen, the red title bar on rows 1-2, the totals labels, the empty status line.
-void DrawTitleScreen(Program& program);
+void DrawTitleScreen(ScreenContext& screen);
 // Both pane frames; a flag of 1 draws that pane's lines in white (the active side).
-void DrawPaneFrames(Program& program, uint8_t leftHighlighted, uint8_t rightHighlighted);
+void DrawPaneFrames(ScreenContext& screen, uint8_t leftHighlighted, uint8_t rightHighlighted);
 
 }  // namespace orbis

@@ -1,0 +1,294 @@
+#include "panes/pane_display.h"
+
+#include <string>
+
+#include "image/atr_format.h"
+#include "screen/colours.h"
+#include "screen/screen_geometry.h"
+
+namespace orbis {
+namespace {
+
+constexpr uint8_t kTrackChar = 0xB2;
+constexpr uint8_t kThumbChar = 0xFE;
+constexpr int kLastThumbCell = kTrackCells - 1;  // 22
+
+// Where a total's value stands, and the blanks that follow it so that a shorter value leaves no
+// digit of a longer one behind.
+struct TotalField {
+  int column, row, trailingBlanks;
+};
+constexpr TotalField kPcFileCountField{22, 35, 4};
+constexpr TotalField kPcTotalBytesField{22, 36, 0};  // blanks up to and including column 34
+constexpr int kPcTotalBytesLastColumn = 34;
+constexpr TotalField kPcSelectedCountField{22, 38, 2};
+constexpr TotalField kPcSelected128Field{22, 39, 3};
+constexpr TotalField kPcSelected256Field{22, 40, 2};
+constexpr TotalField kImageFileCountField{72, 35, 2};
+constexpr TotalField kImageUsedField{72, 36, 3};
+constexpr TotalField kImageFreeField{72, 37, 3};
+constexpr TotalField kImageSelectedCountField{72, 39, 2};
+constexpr TotalField kImageSelectedBytesField{72, 40, 0};  // blanks up to and including column 77
+constexpr int kImageSelectedBytesLastColumn = 77;
+
+// The first column of a title that may stand at 54 or 55, and the last column either covers.
+constexpr int kImageTitleFirstColumn = 54;
+constexpr int kImageTitleLastColumn = 78;
+
+// PC rows: the selection number at column 2, the name at 5, then the directory or drive text
+// or the size and sector counts.
+constexpr int kPcNumberColumn = 2;
+constexpr int kPcNameColumn = 5;
+constexpr int kPcDetailColumn = 18;
+constexpr int kPc128Column = 25;
+constexpr int kPc256Column = 30;
+// Image rows: number at 53, name at 56, sector count at 69, start sector at 74.
+constexpr int kImageNumberColumn = 53;
+constexpr int kImageNameColumn = 56;
+constexpr int kImageCountColumn = 69;
+constexpr int kImageStartColumn = 74;
+
+void Blanks(Console& con, int column, int row, int count) {
+  con.PlaceCursor(column, row);
+  for (int i = 0; i < count; ++i) con.WriteChar(' ');
+}
+
+void WriteTotal(Console& con, const TotalField& field, long long value, int lastColumn = 0) {
+  con.PlaceCursor(field.column, field.row);
+  con.WriteNumber(value);
+  int blanks = field.trailingBlanks;
+  if (lastColumn > 0) blanks = lastColumn - con.CursorColumn() + 1;
+  for (int i = 0; i < blanks; ++i) con.WriteChar(' ');
+}
+
+void WriteSelectionNumber(Console& con, int column, int row, uint16_t selection, bool cursorRow) {
+  con.TextAttribute = colours::kSelectionNumber.For(cursorRow);
+  con.PlaceCursor(column, row);
+  if (selection > 0) {
+    con.WriteNumber(selection, 2);
+    con.WriteChar(' ');
+  } else {
+    con.WriteText("   ");
+  }
+}
+
+colours::RowColours KindColours(const PcEntry& e) {
+  if (e.attr & AttrDirectory) return colours::kDirectoryRow;
+  if (e.attr & AttrDrive) return colours::kDriveRow;
+  if (e.attr & AttrImage) return colours::kImageFileRow;
+  return colours::kPlainFileRow;
+}
+
+// The entry on pane row 1: walked back from the cursor, which stands on row PcCursorRow.
+template <typename Entry>
+Entry* FirstShown(Entry* cursor, uint32_t cursorRow) {
+  Entry* e = cursor;
+  for (uint32_t r = 1; e && r < cursorRow && e->prev; ++r) e = e->prev;
+  return e;
+}
+
+void ClearImageSelection(ImageSide& image, ImageCatalogue* catalogue) {
+  if (image.ImageSelectedCount > 0 && catalogue) {
+    for (AtariEntry* e = catalogue->first; e; e = e->next) e->selection = 0;
+  }
+  image.ImageSelectedCount = 0;
+  image.ImageSelectedBytes = 0;
+}
+
+// An image-size file without a catalogue came under the PC cursor: nothing of an earlier image
+// stays in the pane, and nothing reads the missing catalogue.
+void ShowNoCatalogue(PaneContext& p, const PcEntry& file) {
+  ImageSide& image = p.image;
+  ClearImageSelection(image, image.PreviousCatalogue);
+  image.ImageCursor = nullptr;
+  image.ImageLastEntry = nullptr;
+  image.ImageCursorRow = 0;
+  image.ImageScroll = 0;
+  image.ImageRowsDrawn = 0;
+  image.ImageFileCount = 0;
+  image.ImageShown = false;
+  BlankImagePane(p);
+  Console& con = p.console;
+  const ImageTitle title = ImageTitleOf(file, nullptr);
+  con.TextAttribute = colours::kTitlesAndTotals;
+  Blanks(con, kImageTitleFirstColumn, kTitleRow, kImageTitleLastColumn - kImageTitleFirstColumn + 1);
+  con.PlaceCursor(title.column, kTitleRow);
+  con.WriteText(title.text);
+}
+
+void DrawPcRow(PaneContext& p, PcEntry& e, uint32_t paneRow) {
+  Console& con = p.console;
+  const int row = ScreenRowOfPaneRow(static_cast<int>(paneRow));
+  const bool cursorRow = paneRow == p.pc.PcCursorRow;
+  WriteSelectionNumber(con, kPcNumberColumn, row, e.selection, cursorRow);
+
+  const uint8_t colour = KindColours(e).For(cursorRow);
+  const bool directory = (e.attr & AttrDirectory) != 0;
+  const bool drive = !directory && (e.attr & AttrDrive) != 0;
+  if (cursorRow && !directory && !drive && (e.attr & AttrImage)) {
+    ImageSide& image = p.image;
+    image.PreviousCatalogue = image.ShownCatalogue;
+    image.ShownCatalogue = e.catalogue;
+    image.ShownPcEntry = &e;
+    if (e.catalogue) {
+      DrawImagePane(p);
+    } else {
+      ShowNoCatalogue(p, e);
+    }
+    image.ShownPcIndex = p.pc.PcCursorRow + p.pc.PcScroll;
+  }
+  con.TextAttribute = colour;
+  Blanks(con, kPcNameColumn, row, ListRight(kPcPane) - kPcNameColumn + 1);
+  con.PlaceCursor(kPcNameColumn, row);
+  con.WriteText(e.name.View());
+  con.PlaceCursor(kPcDetailColumn, row);
+  if (directory || drive) {
+    con.WriteChar(' ');
+    con.WriteChar(0xAF);
+    con.WriteText(directory ? " DIRECTORY " : " DISKDRIVE ");
+    con.WriteChar(0xAE);
+  } else {
+    con.WriteNumber(e.size, 6);
+    con.PlaceCursor(kPc128Column, row);
+    con.WriteNumber(e.sectors128, 4);
+    con.PlaceCursor(kPc256Column, row);
+    con.WriteNumber(e.sectors256, 3);
+  }
+}
+
+void DrawImageRow(PaneContext& p, const AtariEntry& e, uint32_t paneRow) {
+  Console& con = p.console;
+  const int row = ScreenRowOfPaneRow(static_cast<int>(paneRow));
+  const bool cursorRow = paneRow == p.image.ImageCursorRow;
+  WriteSelectionNumber(con, kImageNumberColumn, row, e.selection, cursorRow);
+  con.TextAttribute = colours::kAtariFileRow.For(cursorRow);
+  Blanks(con, kImageNameColumn, row, ListRight(kImagePane) - kImageNameColumn + 1);
+  con.PlaceCursor(kImageNameColumn, row);
+  for (char c : e.name) con.WriteChar(static_cast<uint8_t>(c));
+  con.PlaceCursor(kImageCountColumn, row);
+  con.WriteNumber(e.sectorCount, 4);
+  con.PlaceCursor(kImageStartColumn, row);
+  con.WriteNumber(e.startSector, 4);
+}
+
+void BlankRowsAfter(PaneContext& p, Pane pane, uint32_t rowsDrawn) {
+  Console& con = p.console;
+  con.TextAttribute = colours::kEmptyListRow;
+  for (uint32_t r = rowsDrawn + 1; r <= kPaneListRows; ++r)
+    Blanks(con, ListLeft(pane), ScreenRowOfPaneRow(static_cast<int>(r)), ListWidth(pane));
+}
+
+}  // namespace
+
+ImageTitle ImageTitleOf(const PcEntry& file, const ImageCatalogue* catalogue) {
+  std::string text = " " + std::string(file.name.View()) + " (";
+  if (!catalogue) return {text + "INVALID) ", kImageTitleFirstColumn};
+  switch (catalogue->density) {
+    case kSingleDensity: text += "SINGLE) "; break;
+    case kEnhancedDensity: text += "ENHANCED) "; break;
+    default: text += "DOUBLE) "; break;
+  }
+  return {text, catalogue->density == kEnhancedDensity ? kImageTitleFirstColumn : kImageTitleFirstColumn + 1};
+}
+
+void DrawScrollThumb(PaneContext& p, uint8_t& thumb, uint32_t count, uint32_t row, uint32_t scroll, int column) {
+  Console& con = p.console;
+  if (row == 0) row = 1;
+  con.TextAttribute = colours::kScrollTrack;
+  con.PlaceCursor(column, kFirstTrackRow + thumb);
+  con.WriteChar(kTrackChar);
+  if (count < 2) {
+    thumb = 0;
+  } else {
+    const uint64_t place = static_cast<uint64_t>(scroll) + row - 1;  // 0-based place of the cursor
+    const uint64_t cell = place * kLastThumbCell / (count - 1);
+    thumb = static_cast<uint8_t>(cell > kLastThumbCell ? kLastThumbCell : cell);
+  }
+  con.TextAttribute = colours::kScrollThumb;
+  con.PlaceCursor(column, kFirstTrackRow + thumb);
+  con.WriteChar(kThumbChar);
+}
+
+void DrawPcPane(PaneContext& p) {
+  PcSide& pc = p.pc;
+  Console& con = p.console;
+  pc.PcRowsDrawn = 0;
+  for (PcEntry* e = FirstShown(pc.PcCursor, pc.PcCursorRow); e && pc.PcRowsDrawn < kPaneListRows; e = e->next) {
+    ++pc.PcRowsDrawn;
+    DrawPcRow(p, *e, pc.PcRowsDrawn);
+  }
+  BlankRowsAfter(p, kPcPane, pc.PcRowsDrawn);
+  DrawScrollThumb(p, pc.PcThumb, pc.PcEntryCount, pc.PcCursorRow, pc.PcScroll, ScrollBarColumn(kPcPane));
+
+  con.TextAttribute = colours::kTitlesAndTotals;
+  WriteTotal(con, kPcFileCountField, pc.PcFileCount);
+  WriteTotal(con, kPcTotalBytesField, pc.PcTotalBytes, kPcTotalBytesLastColumn);
+  WriteTotal(con, kPcSelectedCountField, pc.PcSelectedCount);
+  WriteTotal(con, kPcSelected128Field, pc.PcSelected128);
+  WriteTotal(con, kPcSelected256Field, pc.PcSelected256);
+}
+
+void DrawImagePane(PaneContext& p) {
+  ImageSide& image = p.image;
+  ImageCatalogue* catalogue = image.ShownCatalogue;
+  if (!catalogue || !image.ShownPcEntry) return;
+  Console& con = p.console;
+
+  if (catalogue != image.PreviousCatalogue) {  // another image came under the PC cursor
+    ClearImageSelection(image, image.PreviousCatalogue);
+    image.ImageScroll = 0;
+    image.ImageCursorRow = catalogue->fileCount > 0 ? 1 : 0;
+    image.ImageCursor = catalogue->first;
+  }
+
+  const ImageTitle title = ImageTitleOf(*image.ShownPcEntry, catalogue);
+  con.TextAttribute = colours::kTitlesAndTotals;
+  Blanks(con, kImageTitleFirstColumn, kTitleRow, kImageTitleLastColumn - kImageTitleFirstColumn + 1);
+  con.PlaceCursor(title.column, kTitleRow);
+  con.WriteText(title.text);
+
+  image.ImageRowsDrawn = 0;
+  image.ImageLastEntry = catalogue->first;
+  AtariEntry* shown = image.ImageCursor ? FirstShown(image.ImageCursor, image.ImageCursorRow) : catalogue->first;
+  if (!image.ImageCursor)
+    for (uint32_t i = 0; shown && i < image.ImageScroll; ++i) shown = shown->next;
+  for (AtariEntry* e = shown; e; e = e->next) {
+    image.ImageLastEntry = e;
+    if (image.ImageRowsDrawn < kPaneListRows) {
+      ++image.ImageRowsDrawn;
+      DrawImageRow(p, *e, image.ImageRowsDrawn);
+    }
+  }
+  BlankRowsAfter(p, kImagePane, image.ImageRowsDrawn);
+  DrawScrollThumb(p, image.ImageThumb, catalogue->fileCount, image.ImageCursorRow, image.ImageScroll,
+                  ScrollBarColumn(kImagePane));
+
+  const uint16_t total = static_cast<uint16_t>(catalogue->vtoc[1] | catalogue->vtoc[2] << 8);
+  const uint16_t free = static_cast<uint16_t>(catalogue->vtoc[3] | catalogue->vtoc[4] << 8);
+  con.TextAttribute = colours::kTitlesAndTotals;
+  WriteTotal(con, kImageFileCountField, catalogue->fileCount);
+  WriteTotal(con, kImageUsedField, static_cast<int16_t>(total - free));
+  WriteTotal(con, kImageFreeField, free);
+  WriteTotal(con, kImageSelectedCountField, image.ImageSelectedCount);
+  WriteTotal(con, kImageSelectedBytesField, image.ImageSelectedBytes, kImageSelectedBytesLastColumn);
+
+  image.ImageShown = true;
+  image.ImageFileCount = catalogue->fileCount;
+}
+
+void BlankImagePane(PaneContext& p) {
+  Console& con = p.console;
+  con.TextAttribute = colours::kScreenBackground;
+  for (int r = 1; r <= kPaneListRows; ++r) Blanks(con, ListLeft(kImagePane), ScreenRowOfPaneRow(r), ListWidth(kImagePane));
+  Blanks(con, kImageFileCountField.column, kImageFileCountField.row, 3);
+  Blanks(con, kImageUsedField.column, kImageUsedField.row, 4);
+  Blanks(con, kImageFreeField.column, kImageFreeField.row, 4);
+  Blanks(con, kImageSelectedCountField.column, kImageSelectedCountField.row, 3);
+  Blanks(con, kImageSelectedBytesField.column, kImageSelectedBytesField.row, 6);
+  Blanks(con, kImageTitleFirstColumn + 1, kTitleRow, 23);
+  con.TextAttribute = colours::kScrollTrack;
+  con.PlaceCursor(ScrollBarColumn(kImagePane), kFirstTrackRow + p.image.ImageThumb);
+  con.WriteChar(kTrackChar);
+}
+
+}  // namespace orbis

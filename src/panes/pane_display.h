@@ -1,0 +1,36 @@
+// Drawing the two list panes. DrawPcPane fills the PC pane's 25 rows from the list, its thumb and
+// its totals; when it draws the cursor row on a file of image size it makes that file's catalogue
+// the shown one and draws the image pane too, so that the image pane always shows the image the
+// PC cursor last stood on. DrawImagePane draws the shown catalogue: title, rows, thumb, totals.
+// A change of image clears the selection of the one shown before.
+//
+// An image-size file without a catalogue (no ATR signature, unreadable, no memory) under the PC
+// cursor blanks the image pane and titles it with the file's name and "INVALID"; the image side
+// then shows nothing that could be activated (ImageShown false) until an image is shown again.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "panes/pane_context.h"
+
+namespace orbis {
+
+void DrawPcPane(PaneContext& panes);
+// Needs ShownCatalogue and ShownPcEntry.
+void DrawImagePane(PaneContext& panes);
+// thumb: PcThumb or ImageThumb, rewritten; count: entries in the list; row: the cursor's pane row
+// (0 counts as 1); scroll: entries scrolled off; column: the scroll-bar column.
+void DrawScrollThumb(PaneContext& panes, uint8_t& thumb, uint32_t count, uint32_t row, uint32_t scroll, int column);
+// Blanks the image pane's rows, totals, title and thumb (what a scan leaves of a shown image).
+void BlankImagePane(PaneContext& panes);
+
+// The image title for a shown catalogue: " NAME (DOUBLE) " and its column (54 for enhanced
+// density, 55 otherwise).
+struct ImageTitle {
+  std::string text;
+  int column;
+};
+ImageTitle ImageTitleOf(const PcEntry& file, const ImageCatalogue* catalogue);
+
+}  // namespace orbis

@@ -1,0 +1,129 @@
+#include "panes/selection.h"
+
+#include "image/atr_format.h"
+#include "panes/pane_navigation.h"
+#include "screen/button_panel.h"
+#include "screen/colours.h"
+#include "screen/status_line.h"
+
+namespace orbis {
+namespace {
+
+bool IsPlainFile(const PcEntry& e) { return (e.attr & (AttrDirectory | AttrDrive)) == 0; }
+
+void SelectPcFile(PaneContext& p, PcEntry& e) {
+  PcSide& pc = p.pc;
+  const uint32_t estimate = static_cast<uint32_t>(e.size > 0 ? e.size : 0) / 256 + 2;
+  if (pc.PcSelectedCount < kMaxSelectedFiles && pc.PcSelected256 + estimate < kEstimateLimit &&
+      pc.PcSelected256 + e.sectors256 <= kDoubleSelectionLimit) {
+    e.selection = ++pc.PcSelectedCount;
+    pc.PcSelected128 += e.sectors128;
+    pc.PcSelected256 += e.sectors256;
+  } else if (!p.panes.BulkSelect) {
+    ShowMessage(p, pc.PcSelectedCount == kMaxSelectedFiles ? "MAXIMUM NUMBER OF FILES IS 64" : "FILE IS TOO BIG",
+                colours::kResultMessage, true);
+  }
+}
+
+void UnselectPcFile(PcSide& pc, PcEntry& e) {
+  for (PcEntry* other = pc.PcListHead; other; other = other->next)
+    if (other->selection > e.selection) --other->selection;
+  e.selection = 0;
+  --pc.PcSelectedCount;
+  pc.PcSelected128 -= e.sectors128;
+  pc.PcSelected256 -= e.sectors256;
+}
+
+uint32_t SelectedBytesOf(const ImageCatalogue& catalogue, const AtariEntry& e) {
+  return static_cast<uint32_t>(e.sectorCount) * (catalogue.density == kDoubleDensity ? 256u : 128u);
+}
+
+void ToggleImageEntry(ImageSide& image, AtariEntry& e) {
+  const uint32_t bytes = image.ShownCatalogue ? SelectedBytesOf(*image.ShownCatalogue, e) : 0;
+  if (e.selection == 0) {
+    e.selection = ++image.ImageSelectedCount;
+    image.ImageSelectedBytes += bytes;
+    return;
+  }
+  if (image.ShownCatalogue)
+    for (AtariEntry* other = image.ShownCatalogue->first; other; other = other->next)
+      if (other->selection > e.selection) --other->selection;
+  e.selection = 0;
+  --image.ImageSelectedCount;
+  image.ImageSelectedBytes -= bytes;
+}
+
+// Which entries a bulk walk toggles.
+enum class Walk { kSelect, kClear };
+
+// SelectAll and ClearAll: the busy button, a walk that visits every entry of the active list
+// once, and the cursor put back on its place with the view rebuilt from the top.
+void BulkWalk(PaneContext& p, ButtonIndex button, Walk walk) {
+  SetButtonState(p, button, kButtonBusy);
+  DrawButtons(p);
+  p.panes.BulkSelect = true;
+  if (p.panes.ActiveSide == kPcSide) {
+    PcSide& pc = p.pc;
+    const uint32_t place = pc.PcCursorRow + pc.PcScroll;
+    pc.PcCursor = pc.PcListHead;
+    pc.PcCursorRow = 1;
+    pc.PcScroll = 0;
+    p.panes.EndOfList = false;
+    while (!p.panes.EndOfList && pc.PcCursor) {
+      PcEntry& e = *pc.PcCursor;
+      if (IsPlainFile(e) && (walk == Walk::kSelect ? e.selection == 0 : e.selection > 0)) ToggleSelection(p);
+      MoveCursor(p, +1);
+    }
+    pc.PcCursor = pc.PcListHead;
+    pc.PcCursorRow = 1;
+    pc.PcScroll = 0;
+    for (uint32_t i = 1; i < place; ++i) MoveCursor(p, +1);
+  } else {
+    ImageSide& image = p.image;
+    const uint32_t place = image.ImageScroll + image.ImageCursorRow;
+    AtariEntry* first = image.ShownCatalogue ? image.ShownCatalogue->first : nullptr;
+    image.ImageCursor = first;
+    image.ImageCursorRow = 1;
+    image.ImageScroll = 0;
+    p.panes.EndOfList = false;
+    while (!p.panes.EndOfList && image.ImageCursor) {
+      AtariEntry& e = *image.ImageCursor;
+      if (walk == Walk::kSelect ? e.selection == 0 : e.selection > 0) ToggleSelection(p);
+      MoveCursor(p, +1);
+    }
+    image.ImageCursor = first;
+    image.ImageCursorRow = 1;
+    image.ImageScroll = 0;
+    for (uint32_t i = 1; i < place; ++i) MoveCursor(p, +1);
+  }
+  p.panes.BulkSelect = false;
+  SetButtonState(p, button, kButtonReady);
+  DrawButtons(p);
+}
+
+}  // namespace
+
+void UpdateCreateButtons(PaneContext& p) {
+  const uint32_t sectors = p.pc.PcSelected128;
+  SetButtonState(p, kCreateSingleButton,
+                 sectors <= static_cast<uint32_t>(LayoutOf(kSingleDensity).linkableCapacity) ? kButtonReady : kButtonDisabled);
+  SetButtonState(p, kCreateEnhancedButton,
+                 sectors <= static_cast<uint32_t>(LayoutOf(kEnhancedDensity).linkableCapacity) ? kButtonReady : kButtonDisabled);
+}
+
+void ToggleSelection(PaneContext& p) {
+  if (p.panes.ActiveSide == kPcSide) {
+    PcEntry* e = p.pc.PcCursor;
+    if (!e || !IsPlainFile(*e)) return;
+    if (e->selection == 0) SelectPcFile(p, *e); else UnselectPcFile(p.pc, *e);
+    UpdateCreateButtons(p);
+  } else if (p.image.ImageCursor) {
+    ToggleImageEntry(p.image, *p.image.ImageCursor);
+  }
+}
+
+void SelectAll(PaneContext& p) { BulkWalk(p, kSelectAllButton, Walk::kSelect); }
+
+void ClearAll(PaneContext& p) { BulkWalk(p, kClearAllButton, Walk::kClear); }
+
+}  // namespace orbis

@@ -1,0 +1,22 @@
+// What the console needs of the mouse driver that sits above it: the console hands it each mouse
+// report of the back end (one button change per look) and overlays its text pointer when it
+// presents the screen. The driver implements this; the platform layer knows nothing more of it.
+#pragma once
+
+#include "platform/console_backend.h"
+#include "platform/input_event.h"
+
+namespace orbis {
+
+class PointerDevice {
+ public:
+  virtual ~PointerDevice() = default;
+  // One report of the device: a move, a press, a release or a wheel step.
+  virtual void ApplyReport(const InputEvent& report) = 0;
+  // The text pointer as the presentation overlays it.
+  virtual PointerView Pointer() const = 0;
+  // A press that no query has seen yet: its release waits for the next look.
+  virtual bool PressUnseen() const = 0;
+};
+
+}  // namespace orbis

@@ -1,0 +1,38 @@
+// What the main screen's furniture works on: the console, the mouse driver and the button panel's
+// state. The program object (shell/program.h) is built on this part, so the status line, the
+// buttons and the frames take only what they draw with, and the layers above them see them
+// without seeing each other.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "mouse/mouse_driver.h"
+#include "platform/console.h"
+
+namespace orbis {
+
+enum ButtonIndex : int {
+  kSelectAllButton = 1, kClearAllButton, kExtractButton, kCreateSingleButton, kCreateEnhancedButton,
+  kCreateDoubleButton, kFilenameButton, kHelpButton, kQuitButton,
+};
+enum ButtonState : uint8_t { kButtonDisabled = 0, kButtonReady = 1, kButtonBusy = 2 };
+
+// The button panel's state. Any command may set a button's state (the rules are the commands'
+// own); ImageFileName is set by start-up and by the image-name editor only.
+struct ButtonPanel {
+  uint8_t ButtonStates[10] = {0, 1, 1, 0, 1, 1, 1, 1, 1, 1};  // index 1 to 9
+  std::string ImageFileName = "IMAGE   .ATR";  // 12 characters, blank-filled 8.3 form
+  // The states and the name the last DrawButtons showed: a change is presented at once.
+  uint8_t DrawnStates[10] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  std::string DrawnImageFileName;
+};
+
+struct ScreenContext {
+  ScreenContext(Console& c, MouseDriver& m) : console(c), mouse(m) {}
+  Console& console;
+  MouseDriver& mouse;
+  ButtonPanel buttons;
+};
+
+}  // namespace orbis
