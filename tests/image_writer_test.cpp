@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "image_test_support.h"
-#include "panes/directory_scan.h"
 #include "platform/short_names.h"
 
 namespace orbis {

@@ -3,7 +3,7 @@
 // program object. Steps queued with AtIdle run, one each, whenever the program blocks waiting for
 // input with nothing scripted; a step may look at the screen and script more input. When no step
 // is left, input ends and the command loop returns as after QUIT. onTimedWait sees each step of
-// a timed wait, such as that of a waiting message.
+// a timed wait, such as that of a waiting message; onPresent each screen presented.
 #pragma once
 
 #include <unistd.h>
@@ -28,6 +28,11 @@ class ProbeBackend : public HeadlessBackend {
   using HeadlessBackend::HeadlessBackend;
   std::function<void()> onIdle;
   std::function<void()> onTimedWait;  // each step of a timed wait (WaitMilliseconds)
+  std::function<void(const TextScreen&)> onPresent;  // each screen that reaches the display
+  void Present(const TextScreen& screen, const CursorView& cursor, const PointerView& pointer) override {
+    if (onPresent) onPresent(screen);
+    HeadlessBackend::Present(screen, cursor, pointer);
+  }
   bool ReadInput(int timeoutMs, std::vector<InputEvent>& out) override {
     if (timeoutMs > 0 && onTimedWait) onTimedWait();
     if (timeoutMs < 0 && ScriptEmpty() && onIdle) onIdle();

@@ -2,6 +2,7 @@
 // click and key handling, redraws, and the end of the program.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -375,6 +376,71 @@ TEST(Clicks, AClickWhosePressAndReleaseArriveTogetherIsNotLostInAWait) {
   EXPECT_EQ(h.Run(), 0);
   EXPECT_TRUE(h.program.shell.QuitRequested);
   EXPECT_EQ(h.backend.NowMs() - start, 700u);
+}
+
+// The mouse in the running program: rows, the inactive pane and the wheel.
+TEST(MouseInTheLoop, AClickOnARowMovesThereAndARightClickOnADirectoryEntersIt) {
+  ProgramHarness h(50);
+  FortyFiles();
+  std::filesystem::create_directory("SUB");
+  uint32_t rowAfterLeft = 0;
+  std::string directory;
+  h.AtIdle([&] { h.backend.Click(10, 15, kLeftButton); });  // pane row 8
+  h.AtIdle([&] {
+    rowAfterLeft = h.program.pc.PcCursorRow;
+    h.backend.Click(20, 9, kRightButton);  // pane row 2: SUB
+  });
+  h.AtIdle([&] { directory = h.program.dos.CurrentDirectory(); h.backend.Key('q'); });
+  EXPECT_EQ(h.Run(), 0);
+  EXPECT_EQ(rowAfterLeft, 8u);
+  EXPECT_EQ(directory.substr(directory.size() - 4), "\\SUB");
+}
+
+TEST(MouseInTheLoop, TheWheelMovesTheActiveCursorThreeEntriesAndElsewhereNothingIsRedrawn) {
+  ProgramHarness h(50);
+  FortyFiles();
+  std::vector<uint32_t> rows;
+  uint8_t mark = 0;
+  h.AtIdle([&] { h.backend.MouseWheel(10, 12, +1); });
+  h.AtIdle([&] { rows.push_back(h.program.pc.PcCursorRow); h.backend.MouseWheel(34, 20, +1); });
+  h.AtIdle([&] { rows.push_back(h.program.pc.PcCursorRow); h.backend.MouseWheel(34, 20, -1); });
+  h.AtIdle([&] {
+    rows.push_back(h.program.pc.PcCursorRow);
+    h.Put(kMarkColumn, kMarkRow, 'Z');
+    h.backend.MouseWheel(60, 12, +1);  // the inactive image pane
+    h.backend.MouseWheel(40, 20, -1);  // a button
+  });
+  h.AtIdle([&] {
+    rows.push_back(h.program.pc.PcCursorRow);
+    mark = h.At(kMarkColumn, kMarkRow).ch;
+    h.backend.Key('q');
+  });
+  EXPECT_EQ(h.Run(), 0);
+  EXPECT_EQ(rows, (std::vector<uint32_t>{4, 7, 4, 4}));
+  EXPECT_EQ(mark, 'Z');
+  EXPECT_FALSE(h.program.mouse.AnyMouseButtonDown());
+}
+
+TEST(MouseInTheLoop, LeftAndRightArrowsAndClicksSwitchTheHighlightedFrame) {
+  ProgramHarness h(50);
+  {
+    std::ofstream("A.TXT") << "x";
+  }
+  // An image as the first file, so that the cursor can rest on it.
+  std::vector<uint8_t> image(92176, 0);
+  image[0] = 0x96;
+  image[1] = 0x02;
+  std::ofstream("DISK.ATR", std::ios::binary).write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  std::vector<uint8_t> frames;
+  auto frame = [&] { frames.push_back(h.At(52, 5).attr == 0x7F ? 2 : h.At(1, 5).attr == 0x7F ? 1 : 0); };
+  h.AtIdle([&] { h.backend.ExtendedKey(80); h.backend.ExtendedKey(80); });  // onto DISK.ATR
+  h.AtIdle([&] { frame(); h.backend.ExtendedKey(77); });                    // Right arrow
+  h.AtIdle([&] { frame(); h.backend.ExtendedKey(75); });                    // Left arrow
+  h.AtIdle([&] { frame(); h.backend.Click(70, 20, kLeftButton); });         // the image pane
+  h.AtIdle([&] { frame(); h.backend.Click(5, 20, kRightButton); });         // the PC pane
+  h.AtIdle([&] { frame(); h.backend.Key('q'); });
+  EXPECT_EQ(h.Run(), 0);
+  EXPECT_EQ(frames, (std::vector<uint8_t>{1, 2, 1, 2, 1}));
 }
 
 }  // namespace

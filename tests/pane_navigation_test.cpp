@@ -1,0 +1,268 @@
+// Moving through the panes and between them: steps, pages and ends with their scrolling, the
+// side switches with their button states, and Enter on directories, "..", drives and files.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+
+#include "pane_fixture.h"
+#include "screen/colours.h"
+#include "unprivileged.h"
+
+namespace orbis {
+namespace {
+
+using testing::PaneFixture;
+using Navigation = PaneFixture;
+
+struct StepCase {
+  const char* name;
+  int files;             // the list holds files + 2 entries ("..", the files, C:)
+  uint32_t startPlace;   // the cursor's place before (stepped down from the first entry)
+  void (*move)(PaneContext&);
+  uint32_t place, row, scroll;
+  bool endOfList;
+};
+
+TEST_F(Navigation, StepsPagesAndEndsKeepRowPlusScrollOnTheCursorsPlace) {
+  const StepCase cases[] = {
+      {"down on row 25 scrolls by one", 38, 25, [](PaneContext& c) { MoveCursor(c, +1); }, 26, 25, 1, false},
+      {"up on row 1 scrolls back", 38, 26, [](PaneContext& c) { MoveToRow(c, 1); MoveCursor(c, -1); }, 1, 1, 0, false},
+      {"down on the last entry", 38, 40, [](PaneContext& c) { MoveCursor(c, +1); }, 40, 25, 15, true},
+      {"up on the first entry", 38, 1, [](PaneContext& c) { MoveCursor(c, -1); }, 1, 1, 0, true},
+      {"page down from the first of 30", 28, 1, [](PaneContext& c) { MovePage(c, +1); }, 11, 11, 0, false},
+      {"page down from the 25th of 30", 28, 25, [](PaneContext& c) { MovePage(c, +1); }, 30, 25, 5, true},
+      {"page up near the top", 28, 4, [](PaneContext& c) { MovePage(c, -1); }, 1, 1, 0, true},
+      {"page up from the last of 30", 28, 30, [](PaneContext& c) { MovePage(c, -1); }, 20, 15, 5, false},
+      {"end in a list of 10", 8, 3, [](PaneContext& c) { MoveToLast(c); }, 10, 10, 0, false},
+      {"end in a list of 100", 98, 3, [](PaneContext& c) { MoveToLast(c); }, 100, 25, 75, false},
+      {"home from the end of 100", 98, 100, [](PaneContext& c) { MoveToFirst(c); }, 1, 1, 0, false},
+  };
+  for (const StepCase& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    for (const auto& e : std::filesystem::directory_iterator(".")) std::filesystem::remove(e.path());
+    Files(tc.files);
+    Scan();
+    for (uint32_t i = 1; i < tc.startPlace; ++i) MoveCursor(p, +1);
+    p.panes.EndOfList = false;
+    tc.move(p);
+    EXPECT_EQ(Place(), tc.place);
+    EXPECT_EQ(p.pc.PcCursorRow, tc.row);
+    EXPECT_EQ(p.pc.PcScroll, tc.scroll);
+    EXPECT_EQ(p.panes.EndOfList, tc.endOfList);
+    // The cursor entry is the one at that place.
+    uint32_t place = 1;
+    for (PcEntry* e = p.pc.PcListHead; e != p.pc.PcCursor; e = e->next) ++place;
+    EXPECT_EQ(place, tc.place);
+  }
+}
+
+TEST_F(Navigation, ThePaneShowsTheRowsBelowTheScrolledOffEntries) {
+  Files(38);
+  Scan();
+  MoveToLast(p);
+  DrawPcPane(p);
+  EXPECT_EQ(Text(8, 5, 8), "F114");   // place 16: 15 scrolled off
+  EXPECT_EQ(Text(32, 5, 6), "C:");
+  EXPECT_EQ(At(5, 32).attr, 0x1D);    // the cursor row, a drive
+}
+
+TEST_F(Navigation, HomeAndEndOnAnImageWithoutFiles) {
+  EmptyImage("EMPTY.ATR");
+  Scan();
+  CursorTo("EMPTY   .ATR");
+  DrawPcPane(p);
+  ASSERT_TRUE(ActivateImageSide(p));
+  MoveToFirst(p);
+  EXPECT_EQ(p.image.ImageCursorRow, 0);
+  EXPECT_EQ(p.image.ImageCursor, nullptr);
+  MoveToLast(p);
+  EXPECT_EQ(p.image.ImageCursorRow, 0);
+  EXPECT_EQ(p.image.ImageScroll, 0);
+  EXPECT_EQ(p.image.ImageCursor, nullptr);
+  p.panes.EndOfList = false;
+  MoveCursor(p, +1);
+  EXPECT_TRUE(p.panes.EndOfList);
+}
+
+TEST_F(Navigation, TheImageSideCannotBeActivatedBeforeAnImageWasShown) {
+  Image("IA.ATR", kSingleDensity, {10});
+  Scan();
+  DrawPcPane(p);  // the cursor is on "..": no image shown yet
+  EXPECT_FALSE(ActivateImageSide(p));
+  EXPECT_EQ(p.panes.ActiveSide, kPcSide);
+  EXPECT_FALSE(ActivatePcSide(p));  // the PC side has the focus already
+}
+
+TEST_F(Navigation, ActivatingTheImageSideBringsThePcCursorBackToTheShownImage) {
+  Files(20);
+  Image("IA.ATR", kSingleDensity, {10, 20, 30});
+  Scan();
+  CursorTo("IA      .ATR");
+  DrawPcPane(p);
+  const uint32_t imagePlace = Place();
+  for (int i = 0; i < 5; ++i) MoveCursor(p, -1);
+  DrawPcPane(p);
+  ASSERT_TRUE(ActivateImageSide(p));
+  EXPECT_EQ(Place(), imagePlace);
+  EXPECT_EQ(p.pc.PcCursor->name.View(), "IA      .ATR");
+  EXPECT_EQ(p.panes.ActiveSide, kImageSide);
+  // The PC pane was drawn with the cursor on the image, and the right frame is highlighted.
+  EXPECT_EQ(At(5, ScreenRowOfPaneRow(static_cast<int>(p.pc.PcCursorRow))).attr, 0x1C);
+  EXPECT_EQ(At(52, 5).attr, colours::kActivePaneFrame);
+  EXPECT_EQ(At(1, 5).attr, colours::kPaneFrame);
+}
+
+TEST_F(Navigation, TheButtonsFollowEachSwitch) {
+  Image("IA.ATR", kSingleDensity, {10});
+  // 800 sectors of 128 bytes: more than single density holds.
+  for (int i = 0; i < 8; ++i) File("B" + std::to_string(i), 100 * 125);
+  Scan();
+  for (int i = 0; i < 8; ++i) {
+    CursorTo("B" + std::to_string(i));
+    ToggleSelection(p);
+  }
+  ASSERT_EQ(p.pc.PcSelected128, 800u);
+  CursorTo("IA      .ATR");
+  DrawPcPane(p);
+  ASSERT_TRUE(ActivateImageSide(p));
+  const uint8_t* b = p.buttons.ButtonStates;
+  EXPECT_EQ(b[kExtractButton], kButtonReady);
+  EXPECT_EQ(b[kCreateSingleButton], kButtonDisabled);
+  EXPECT_EQ(b[kCreateEnhancedButton], kButtonDisabled);
+  EXPECT_EQ(b[kCreateDoubleButton], kButtonDisabled);
+  ASSERT_TRUE(ActivatePcSide(p));
+  EXPECT_EQ(b[kExtractButton], kButtonDisabled);
+  EXPECT_EQ(b[kCreateSingleButton], kButtonDisabled);
+  EXPECT_EQ(b[kCreateEnhancedButton], kButtonReady);
+  EXPECT_EQ(b[kCreateDoubleButton], kButtonReady);
+  EXPECT_EQ(At(1, 5).attr, colours::kActivePaneFrame);
+  EXPECT_EQ(At(52, 5).attr, colours::kPaneFrame);
+}
+
+TEST_F(Navigation, EnterGoesIntoADirectoryAndDotDotComesBackToIt) {
+  Files(30);  // listed after the directories
+  std::filesystem::create_directory("SUB.DIR");
+  std::filesystem::create_directory("ZZZ");
+  Files(2, "INNER");
+  std::filesystem::rename("INNER100", "SUB.DIR/INNER100");
+  std::filesystem::rename("INNER101", "SUB.DIR/INNER101");
+  Scan();
+  CursorTo("ZZZ");
+  EnterItem(p);
+  EXPECT_EQ(p.dos.CurrentDirectory().substr(p.dos.CurrentDirectory().rfind('\\') + 1), "ZZZ");
+  EXPECT_EQ(Place(), 1u);  // a fresh list, the cursor on its first entry ("..")
+  EnterItem(p);           // ".."
+  EXPECT_EQ(p.pc.PcCursor->name.View(), "ZZZ");
+  CursorTo("SUB     .DIR");
+  EnterItem(p);
+  EXPECT_NE(Entry("INNER100"), nullptr);
+  EnterItem(p);
+  EXPECT_EQ(p.pc.PcCursor->name.View(), "SUB     .DIR");  // the padded name is found again
+  EXPECT_EQ(Place(), 2u);
+}
+
+TEST_F(Navigation, DotDotScrollsTheListToTheDirectoryLeft) {
+  for (int i = 0; i < 40; ++i) std::filesystem::create_directory("D" + std::to_string(100 + i));
+  Scan();
+  CursorTo("D135");
+  EnterItem(p);
+  EnterItem(p);
+  EXPECT_EQ(p.pc.PcCursor->name.View(), "D135");
+  EXPECT_EQ(Place(), 37u);
+  EXPECT_EQ(p.pc.PcCursorRow, 25u);
+  EXPECT_EQ(p.pc.PcScroll, 12u);
+}
+
+TEST_F(Navigation, DotDotIntoADirectoryThatIsNotListedLeavesTheCursorOnTheFirstEntry) {
+  std::filesystem::create_directory(".hidden");
+  Files(3);
+  ASSERT_EQ(::chdir(".hidden"), 0);
+  Scan();
+  CursorTo("..");
+  EnterItem(p);
+  EXPECT_EQ(Place(), 1u);
+  EXPECT_NE(Entry("F100"), nullptr);
+}
+
+TEST_F(Navigation, EnterOnADriveListsItsCurrentDirectory) {
+  Files(3);
+  Scan();
+  CursorTo("C:");
+  const std::string before = p.dos.CurrentDirectory();
+  EnterItem(p);
+  EXPECT_EQ(p.dos.CurrentDirectory(), before);
+  EXPECT_EQ(Place(), 1u);
+  EXPECT_NE(Entry("F100"), nullptr);
+}
+
+TEST_F(Navigation, EnterOnAFileMarksItAndASecondEnterUnmarksIt) {
+  Files(3);
+  Scan();
+  CursorTo("F101");
+  EnterItem(p);
+  EXPECT_EQ(p.pc.PcCursor->selection, 1);
+  EXPECT_EQ(p.pc.PcCursor->name.View(), "F101");
+  EnterItem(p);
+  EXPECT_EQ(p.pc.PcCursor->selection, 0);
+  EXPECT_EQ(p.pc.PcSelectedCount, 0);
+}
+
+// A directory that went away after the scan (or that may not be entered): the program says so,
+// stays where it is and lists the directory again.
+TEST_F(Navigation, ADirectoryThatCannotBeEnteredIsReportedAndTheListMadeTrue) {
+  std::filesystem::create_directory("GONE");
+  Files(2);
+  Scan();
+  std::filesystem::remove("GONE");
+  CursorTo("GONE");
+  const std::string before = p.dos.CurrentDirectory();
+  std::vector<std::string> shown;
+  h.backend.onTimedWait = [&] {
+    if (shown.empty() || shown.back() != Text(49, 9, 72)) shown.push_back(Text(49, 9, 72));
+  };
+  EnterItem(p);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_NE(shown.front().find("CANNOT ENTER DIRECTORY: GONE"), std::string::npos) << shown.front();
+  EXPECT_EQ(p.dos.CurrentDirectory(), before);
+  EXPECT_EQ(Entry("GONE"), nullptr);
+  EXPECT_NE(Entry("F100"), nullptr);
+}
+
+TEST_F(Navigation, ADirectoryWithoutPermissionIsReportedToo) {
+  std::filesystem::create_directory("LOCKED");
+  ASSERT_EQ(::chmod("LOCKED", 0), 0);
+  testing::ExpectAsUnprivilegedUser([this] {
+    Scan();
+    CursorTo("LOCKED");
+    bool reported = false;
+    h.backend.onTimedWait = [&] { reported |= Text(49, 9, 72).find("CANNOT ENTER DIRECTORY: LOCKED") != std::string::npos; };
+    EnterItem(p);
+    return reported && Entry("LOCKED") != nullptr && p.dos.CurrentDirectory().find("LOCKED") == std::string::npos;
+  });
+  ::chmod("LOCKED", 0700);
+}
+
+TEST_F(Navigation, ARescanWhileTheImageSideIsActiveGivesTheFocusBackToThePcSide) {
+  Image("IA.ATR", kSingleDensity, {10, 20});
+  Scan();
+  CursorTo("IA      .ATR");
+  DrawPcPane(p);
+  ASSERT_TRUE(ActivateImageSide(p));
+  Scan();
+  EXPECT_EQ(p.panes.ActiveSide, kPcSide);
+  EXPECT_FALSE(p.image.ImageShown);
+  EXPECT_EQ(p.image.ShownCatalogue, nullptr);
+  const uint8_t* b = p.buttons.ButtonStates;
+  EXPECT_EQ(b[kExtractButton], kButtonDisabled);
+  EXPECT_EQ(b[kCreateSingleButton], kButtonReady);
+  EXPECT_EQ(b[kCreateEnhancedButton], kButtonReady);
+  EXPECT_EQ(b[kCreateDoubleButton], kButtonReady);
+  EXPECT_EQ(At(1, 5).attr, colours::kActivePaneFrame);
+  EXPECT_EQ(At(52, 5).attr, colours::kPaneFrame);
+}
+
+}  // namespace
+}  // namespace orbis
