@@ -164,7 +164,7 @@ void DrawImageRow(PaneContext& p, const AtariEntry& e, uint32_t paneRow) {
   con.TextAttribute = colours::kAtariFileRow.For(cursorRow);
   Blanks(con, kImageNameColumn, row, ListRight(kImagePane) - kImageNameColumn + 1);
   con.PlaceCursor(kImageNameColumn, row);
-  for (char c : e.name) con.WriteChar(static_cast<uint8_t>(c));
+  con.WriteGlyphs(std::string_view(e.name, sizeof e.name));  // whatever bytes the image holds
   con.PlaceCursor(kImageCountColumn, row);
   con.WriteNumber(e.sectorCount, 4);
   con.PlaceCursor(kImageStartColumn, row);

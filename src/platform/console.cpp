@@ -117,6 +117,10 @@ void Console::WriteText(std::string_view text, int width) {
   for (char c : text) WriteChar(static_cast<uint8_t>(c));
 }
 
+void Console::WriteGlyphs(std::string_view text) {
+  for (char c : text) PutGlyph(static_cast<uint8_t>(c));
+}
+
 void Console::WriteNumber(long long value, int width) {
   char digits[32];
   std::snprintf(digits, sizeof digits, "%lld", value);
@@ -147,9 +151,9 @@ void Console::Present() {
                        (cursor.visible && (cursor.column0 != presentedCursorColumn_ ||
                                            cursor.row0 != presentedCursorRow_));
   if (!screen_.dirty && !pointerChanged && !cursorChanged) return;
-  backend_.Present(screen_, cursor, pointer);
   presentedOnce_ = true;
   lastPresentMs_ = backend_.NowMs();
+  backend_.Present(screen_, cursor, pointer);
   screen_.dirty = false;
   lastPointer = pointer;
   presentedCursorVisible_ = cursor.visible;

@@ -52,6 +52,9 @@ class Console {
   void WriteText(std::string_view text, int width = 0);
   void WriteNumber(long long value, int width = 0);
   void EndLine();
+  // Writes every byte as its glyph, the control bytes 7, 8, 10 and 13 included, so that text
+  // from outside (a name in an image) can never move the cursor or beep.
+  void WriteGlyphs(std::string_view text);
 
   bool KeyWaiting();
   uint8_t ReadKeyChar();

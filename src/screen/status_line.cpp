@@ -27,7 +27,7 @@ void ShowMessage(ScreenContext& screen, std::string_view text, uint8_t colour, b
   con.TextAttribute = colour;
   const int length = static_cast<int>(message.size());
   con.PlaceCursor((65 - length) / 2 + 8, con.ScreenLastRow());
-  con.WriteText(message);
+  con.WriteGlyphs(message);  // names in messages may come from an image
   con.PresentDuringWork();
   if (!wait) return;
 

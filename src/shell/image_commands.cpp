@@ -114,13 +114,10 @@ std::string SkipReason(const ExtractedFile& f) {
   return {};
 }
 
-// "F1.BIN NOT EXTRACTED: CHAIN LOOPS"; a name DOS cannot take is shown as stored, trimmed.
+// "F1.BIN NOT EXTRACTED: CHAIN LOOPS"; a name DOS cannot take is shown as stored, without its
+// fill blanks.
 std::string SkipMessage(const ExtractedFile& f) {
-  std::string who = f.dosName;
-  if (who.empty()) {
-    who = f.outputName;
-    while (!who.empty() && who.back() == ' ') who.pop_back();
-  }
+  const std::string who = f.dosName.empty() ? StripFillBlanks(f.outputName) : f.dosName;
   return who + " NOT EXTRACTED: " + SkipReason(f);
 }
 
