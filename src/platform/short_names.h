@@ -7,17 +7,41 @@
 // ~N and the extension to the first three characters after the last dot (My Long Name.bas is
 // MYLONG~1.BAS). Characters that code page 437 lacks become _. The names that keep their form are
 // reserved first, then the aliases are given in name order, so a directory always gets the same.
+//
+// The assignment takes time linear in the names (after sorting them): each run of aliases that
+// differ only in their number keeps the lowest number not yet known to be taken.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace orbis {
 
+// A short name kept in place: up to 12 code page 437 bytes. (An alias numbered above 9,999,999,
+// which only a directory of more than ten million names could reach, loses its extension's last
+// characters.)
+struct ShortName {
+  uint8_t length = 0;
+  char text[12] = {};
+
+  std::string_view View() const { return {text, length}; }
+  operator std::string_view() const { return View(); }
+  size_t size() const { return length; }
+  friend bool operator==(const ShortName& a, std::string_view b) { return a.View() == b; }
+  friend auto operator<=>(const ShortName& a, std::string_view b) { return a.View() <=> b; }
+};
+
 // result[i] is the short name (code page 437 bytes, capitals) of hostNames[i]. The host names
 // must be distinct and must not be "." or "..".
 std::vector<std::string> AssignShortNames(const std::vector<std::string>& hostNames);
+// The same into place, for a listing: shortNames[i] for hostNames[i]; the spans are as long.
+void AssignShortNames(std::span<const std::string_view> hostNames, std::span<ShortName> shortNames);
+// True when the host name is a valid 8.3 name in code page 437; `form` is then its capitals, the
+// short name it keeps unless a case twin before it in byte order keeps that.
+bool ValidDosForm(std::string_view hostName, ShortName& form);
 
 // DOS upper case of a code page 437 name.
 std::string UpperDosName(std::string_view name);
