@@ -3,6 +3,7 @@
 #include <string>
 
 #include "panes/directory_scan.h"
+#include "panes/pane_cursor.h"
 #include "panes/pane_display.h"
 #include "panes/selection.h"
 #include "platform/short_names.h"
@@ -15,22 +16,6 @@ namespace orbis {
 namespace {
 
 constexpr int kPageSteps = 10;
-
-// One step of a cursor (entry, row, scroll) along its list.
-template <typename Entry, typename Row, typename Scroll>
-void Step(Entry*& cursor, Row& row, Scroll& scroll, int delta, bool& endOfList) {
-  Entry* to = delta > 0 ? cursor->next : cursor->prev;
-  if (!to) {
-    endOfList = true;
-    return;
-  }
-  cursor = to;
-  if (delta > 0) {
-    if (row == kPaneListRows) ++scroll; else ++row;
-  } else {
-    if (row == 1) --scroll; else --row;
-  }
-}
 
 bool OnPcSide(const PaneContext& p) { return p.panes.ActiveSide == kPcSide; }
 
@@ -82,13 +67,13 @@ void MoveCursor(PaneContext& p, int delta) {
       p.panes.EndOfList = true;
       return;
     }
-    Step(p.pc.PcCursor, p.pc.PcCursorRow, p.pc.PcScroll, delta, p.panes.EndOfList);
+    StepCursor(p.pc.PcCursor, p.pc.PcCursorRow, p.pc.PcScroll, delta, p.panes.EndOfList);
   } else {
     if (!p.image.ImageCursor) {
       p.panes.EndOfList = true;
       return;
     }
-    Step(p.image.ImageCursor, p.image.ImageCursorRow, p.image.ImageScroll, delta, p.panes.EndOfList);
+    StepCursor(p.image.ImageCursor, p.image.ImageCursorRow, p.image.ImageScroll, delta, p.panes.EndOfList);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "panes/selection.h"
 
 #include "image/atr_format.h"
+#include "panes/pane_cursor.h"
 #include "panes/pane_navigation.h"
 #include "screen/button_panel.h"
 #include "screen/colours.h"
@@ -71,9 +72,12 @@ void BulkWalk(PaneContext& p, ButtonIndex button, Walk walk) {
     p.panes.EndOfList = false;
     while (!p.panes.EndOfList && pc.PcCursor) {
       PcEntry& e = *pc.PcCursor;
-      if (IsPlainFile(e) && (walk == Walk::kSelect ? e.selection == 0 : e.selection > 0)) ToggleSelection(p);
-      MoveCursor(p, +1);
+      // Once 64 files are marked every further one would be refused, silently: it is passed by.
+      const bool take = walk == Walk::kSelect ? e.selection == 0 && pc.PcSelectedCount < kMaxSelectedFiles : e.selection > 0;
+      if (take && IsPlainFile(e)) ToggleSelection(p);
+      StepCursor(pc.PcCursor, pc.PcCursorRow, pc.PcScroll, +1, p.panes.EndOfList);
     }
+    UpdateCreateButtons(p);
     pc.PcCursor = pc.PcListHead;
     pc.PcCursorRow = 1;
     pc.PcScroll = 0;
