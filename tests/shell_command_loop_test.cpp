@@ -443,5 +443,24 @@ TEST(MouseInTheLoop, LeftAndRightArrowsAndClicksSwitchTheHighlightedFrame) {
   EXPECT_EQ(frames, (std::vector<uint8_t>{1, 2, 1, 2, 1}));
 }
 
+// What is drawn during work reaches the display while the work goes on, not only at the next
+// wait: the scan's message is presented before the listing starts.
+TEST(PresentDuringWork, TheScansMessageIsSeenAtStartUpAndAfterR) {
+  ProgramHarness h(50);
+  FortyFiles();
+  int seen = 0;
+  h.backend.onPresent = [&](const TextScreen& screen) {
+    std::string row;
+    for (int c = 0; c < 80; ++c) row += static_cast<char>(screen.At(c, 48).ch);
+    if (row.find("RETRIEVING DIRECTORY INFORMATION") != std::string::npos) ++seen;
+  };
+  int atStartUp = -1;
+  h.AtIdle([&] { atStartUp = seen; h.backend.Key('r'); });
+  h.AtIdle([&] { h.backend.Key('q'); });
+  EXPECT_EQ(h.Run(), 0);
+  EXPECT_EQ(atStartUp, 1);
+  EXPECT_EQ(seen, 2);
+}
+
 }  // namespace
 }  // namespace orbis
