@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "platform/cp437.h"
+#include "platform/ending_signals.h"
 #include "platform/exit_chain.h"
 #include "platform/terminal_colours.h"
 
@@ -39,11 +40,12 @@ char restoreBytes[512];
 size_t restoreLength = 0;
 struct termios restoreModes;
 
-constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT};
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-struct sigaction previousWinch;
-struct sigaction previousEnding[4];
-struct sigaction previousCrash[5];
+// Noted through the pipe and handled by the program's own thread.
+constexpr int kNotedSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
+struct sigaction previousNoted[3];
+bool notedCaught[3] = {};
+
+constexpr uint8_t kStopKey = 26;  // Ctrl+Z: raw input delivers it as a byte, not as SIGTSTP
 
 void WriteAll(const char* data, size_t length) {
   while (length > 0) {
@@ -70,21 +72,10 @@ void NotePipe(int sig) {
   errno = saved;
 }
 
-void OnWinch(int sig) { NotePipe(sig); }
-
 void OnEndingSignal(int sig) {
-  if (endingSignal != 0) {  // the program did not get round to ending: end now
-    EmergencyRestore();
-    _exit(128 + sig);
-  }
+  if (endingSignal != 0) EndBySignal(sig);  // the program did not get round to ending: end now
   endingSignal = sig;
   NotePipe(sig);
-}
-
-void OnCrashSignal(int sig) {
-  EmergencyRestore();
-  signal(sig, SIG_DFL);
-  raise(sig);
 }
 
 void OpenSignalPipe() {
@@ -99,26 +90,60 @@ void OpenSignalPipe() {
   }
 }
 
-void Catch(int sig, void (*handler)(int), int flags, struct sigaction* previous) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = flags;
-  sigaction(sig, &action, previous);
-}
-
 void InstallSignalHandlers() {
   OpenSignalPipe();
   endingSignal = 0;
-  Catch(SIGWINCH, OnWinch, SA_RESTART, &previousWinch);
-  for (int i = 0; i < 4; ++i) Catch(kEndingSignals[i], OnEndingSignal, SA_RESTART, &previousEnding[i]);
-  for (int i = 0; i < 5; ++i) Catch(kCrashSignals[i], OnCrashSignal, SA_RESETHAND | SA_NODEFER, &previousCrash[i]);
+  struct sigaction action {};
+  action.sa_handler = NotePipe;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int i = 0; i < 3; ++i) {
+    // A stop that was ignored when the program started (no job control) stays ignored.
+    sigaction(kNotedSignals[i], nullptr, &previousNoted[i]);
+    notedCaught[i] = !(kNotedSignals[i] == SIGTSTP && previousNoted[i].sa_handler == SIG_IGN);
+    if (notedCaught[i]) sigaction(kNotedSignals[i], &action, nullptr);
+  }
+  CatchEndingSignals(OnEndingSignal, SA_RESTART);
+  SetEmergencyStep(EmergencyRestore);
+  CatchCrashSignals();
 }
 
 void RemoveSignalHandlers() {
-  sigaction(SIGWINCH, &previousWinch, nullptr);
-  for (int i = 0; i < 4; ++i) sigaction(kEndingSignals[i], &previousEnding[i], nullptr);
-  for (int i = 0; i < 5; ++i) sigaction(kCrashSignals[i], &previousCrash[i], nullptr);
+  for (int i = 0; i < 3; ++i)
+    if (notedCaught[i]) sigaction(kNotedSignals[i], &previousNoted[i], nullptr);
+  RestoreEndingSignals();
+  RestoreCrashSignals();
+  SetEmergencyStep(nullptr);
+}
+
+// What the signal pipe held since the last look.
+struct SignalNotes {
+  bool resized = false, stopped = false, continued = false;
+};
+
+SignalNotes ReadSignalNotes() {
+  SignalNotes notes;
+  char bytes[64];
+  ssize_t n;
+  while (signalPipe[0] >= 0 && (n = read(signalPipe[0], bytes, sizeof bytes)) > 0) {
+    for (ssize_t i = 0; i < n; ++i) {
+      if (bytes[i] == SIGWINCH) notes.resized = true;
+      if (bytes[i] == SIGTSTP) notes.stopped = true;
+      if (bytes[i] == SIGCONT) notes.continued = true;
+    }
+  }
+  return notes;
+}
+
+// Takes every Ctrl+Z out of the events; whether there was one.
+bool TakeStopKeys(std::vector<InputEvent>& events) {
+  if (!notedCaught[1]) return false;  // stops are ignored: Ctrl+Z is an ordinary key
+  size_t kept = 0;
+  for (const InputEvent& e : events)
+    if (!(e.kind == InputEvent::Kind::Key && e.key[0] == kStopKey)) events[kept++] = e;
+  bool found = kept != events.size();
+  events.resize(kept);
+  return found;
 }
 
 // A terminfo string without its padding ($<5> and the like), or empty.
@@ -311,12 +336,14 @@ int TerminalBackend::Open() {
       if (!WaitAndRead(kEscapeDelayMs, events)) EndOnHangUp();
       decoder_.Flush(events);
     }
+    bool stop = TakeStopKeys(events);
     for (const InputEvent& e : events) {
       if (IsQuitKey(e)) {
         Close();
         return 0;
       }
     }
+    if (stop) StopAndContinue();
     HandleSignals();
   }
   rows_ = termRows_ >= kLargeRows ? kLargeRows : kSmallRows;
@@ -326,20 +353,57 @@ int TerminalBackend::Open() {
   return rows_;
 }
 
-void TerminalBackend::Close() {
-  if (!open_) return;
-  open_ = false;
-  UnregisterExitProcedure(&TerminalBackend::CloseHook, this);
+void TerminalBackend::GiveTerminalBack() {
   WriteAll(kMouseOff, sizeof kMouseOff - 1);
   std::string keypadOff = TerminalString("rmkx");
   WriteAll(keypadOff.data(), keypadOff.size());
   attrset(A_NORMAL);
   curs_set(1);
   endwin();
-  delscreen(static_cast<SCREEN*>(screenHandle_));
-  screenHandle_ = nullptr;
   if (haveSavedModes_) tcsetattr(STDIN_FILENO, TCSANOW, &savedModes_);
   restoreArmed = 0;
+}
+
+void TerminalBackend::TakeTerminalAgain(bool afterOwnStop) {
+  // While stopped the shell had the terminal: the modes it left are the ones to give back at the
+  // end. After a stop the program did not see coming (SIGSTOP) they are still the program's own.
+  if (afterOwnStop && tcgetattr(STDIN_FILENO, &savedModes_) == 0) haveSavedModes_ = true;
+  if (haveSavedModes_) ArmRestore(savedModes_);
+  reset_prog_mode();
+  refresh();  // after endwin: the alternate screen and the program's modes again
+  std::string keypadOn = TerminalString("smkx");
+  WriteAll(keypadOn.data(), keypadOn.size());
+  if (mouseAvailable_) WriteAll(kMouseOn, sizeof kMouseOn - 1);
+  TakeTerminalSize();
+  Repaint();
+}
+
+void TerminalBackend::StopAndContinue() {
+  GiveTerminalBack();
+  struct sigaction stopDefault {}, mine {};
+  stopDefault.sa_handler = SIG_DFL;
+  sigemptyset(&stopDefault.sa_mask);
+  sigaction(SIGTSTP, &stopDefault, &mine);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  kill(0, SIGTSTP);  // the whole process group, as the terminal's own Ctrl+Z would; returns on SIGCONT
+  sigaction(SIGTSTP, &mine, nullptr);
+  // The SIGCONT that woke the program is answered here, not once more by HandleSignals.
+  SignalNotes notes = ReadSignalNotes();
+  if (endingSignal != 0) ExitProgram(128 + endingSignal);
+  TakeTerminalAgain(true);
+  if (notes.stopped) StopAndContinue();
+}
+
+void TerminalBackend::Close() {
+  if (!open_) return;
+  open_ = false;
+  UnregisterExitProcedure(&TerminalBackend::CloseHook, this);
+  GiveTerminalBack();
+  delscreen(static_cast<SCREEN*>(screenHandle_));
+  screenHandle_ = nullptr;
   RemoveSignalHandlers();
 }
 
@@ -420,15 +484,14 @@ void TerminalBackend::Present(const TextScreen& screen, const CursorView& cursor
 }
 
 void TerminalBackend::HandleSignals() {
-  bool resized = false;
-  char bytes[64];
-  ssize_t n;
-  while (signalPipe[0] >= 0 && (n = read(signalPipe[0], bytes, sizeof bytes)) > 0) {
-    for (ssize_t i = 0; i < n; ++i)
-      if (bytes[i] == SIGWINCH) resized = true;
-  }
+  SignalNotes notes = ReadSignalNotes();
   if (endingSignal != 0) ExitProgram(128 + endingSignal);
-  if (resized && open_) {
+  if (!open_) return;
+  if (notes.stopped) {
+    StopAndContinue();
+  } else if (notes.continued) {
+    TakeTerminalAgain(false);  // stopped by SIGSTOP, or merely told to go on: a full repaint
+  } else if (notes.resized) {
     TakeTerminalSize();
     Repaint();
   }
@@ -459,6 +522,7 @@ bool TerminalBackend::ReadInput(int timeoutMs, std::vector<InputEvent>& out) {
   bool looked = false;
   for (;;) {
     HandleSignals();
+    if (TakeStopKeys(events)) StopAndContinue();
     uint64_t now = NowMs();
     if (decoder_.Pending() && now >= pendingSinceMs_ + kEscapeDelayMs) decoder_.Flush(events);
     if (!events.empty()) {

@@ -10,9 +10,17 @@
 //
 // Close gives the terminal back as it was: main screen, cursor visible, mouse reporting off, the
 // input modes of the start. It is registered on the exit chain at Open, so every end of the
-// program runs it. SIGTERM, SIGHUP, SIGQUIT and SIGINT end the program through the exit chain at
-// the next look at the input (a second one at once); a hang-up of the terminal ends it too; a
-// crash signal restores the terminal as far as a signal handler can and then takes its course.
+// program runs it. Every ending signal (SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGPIPE and
+// the others of ending_signals.h) ends the program through the exit chain, with status 128 plus
+// the signal, at the next look at the input or presentation; a second one ends it at once, the
+// temporary files removed and the terminal restored from the handler. A hang-up of the terminal
+// ends it too; a crash signal restores the terminal as far as a signal handler can and then takes
+// its course.
+//
+// Job control: Ctrl+Z (a byte in raw input) and SIGTSTP give the terminal back as Close does and
+// stop the process group; when continued the program takes the terminal again (its modes, the
+// alternate screen, keypad and mouse reporting) and repaints everything. SIGCONT after a stop the
+// program did not see (SIGSTOP) also repaints. A SIGTSTP ignored at the start stays ignored.
 //
 // Waiting costs no CPU: ReadInput sleeps in poll() on the terminal and the signal pipe.
 #pragma once
@@ -65,6 +73,12 @@ class TerminalBackend : public ConsoleBackend {
   // Waits up to timeoutMs for terminal bytes or a signal, feeding the decoder; false on hang-up.
   bool WaitAndRead(int timeoutMs, std::vector<InputEvent>& out);
   void HandleSignals();
+  // Close's restore of the terminal, without ending the curses session.
+  void GiveTerminalBack();
+  // After a stop: the terminal taken over again and repainted in full.
+  void TakeTerminalAgain(bool afterOwnStop);
+  // Ctrl+Z or SIGTSTP: the terminal given back, the process group stopped, then taken again.
+  void StopAndContinue();
   [[noreturn]] void EndOnHangUp();
 
   bool open_ = false;

@@ -170,6 +170,10 @@ signal_case() {  # signal status
 signal_case TERM 143
 signal_case HUP 129
 signal_case QUIT 131
+# Every other signal whose default ends a process ends the program in the same way.
+for ending in USR1:138 USR2:140 ALRM:142 PIPE:141 XCPU:152 XFSZ:153 VTALRM:154 PROF:155; do
+  signal_case "${ending%:*}" "${ending#*:}"
+done
 signal_case SEGV 139  # a crash: the terminal is restored, then the signal takes its course
 t kill-session -t mid
 

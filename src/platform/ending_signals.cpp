@@ -1,0 +1,129 @@
+#include "platform/ending_signals.h"
+
+#include <unistd.h>
+
+#include <csignal>
+
+#include "platform/temporary_files.h"
+
+namespace orbis {
+namespace {
+
+constexpr int kFixedEndingSignals[] = {
+    SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
+    SIGIO,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
+
+// The dispositions replaced, by signal number, to give back.
+struct sigaction replaced[NSIG];
+bool haveReplaced[NSIG] = {};
+
+void (*volatile emergencyStep)() = nullptr;
+
+void RunEmergencyStep() {
+  void (*step)() = emergencyStep;
+  emergencyStep = nullptr;
+  if (step != nullptr) step();
+}
+
+void Put(int sig, const struct sigaction& action) {
+  if (sig <= 0 || sig >= NSIG) return;
+  struct sigaction previous {};
+  if (sigaction(sig, &action, &previous) != 0) return;
+  if (!haveReplaced[sig]) {  // caught again: what was there first is what goes back
+    replaced[sig] = previous;
+    haveReplaced[sig] = true;
+  }
+}
+
+void GiveBack(int sig) {
+  if (sig <= 0 || sig >= NSIG || !haveReplaced[sig]) return;
+  sigaction(sig, &replaced[sig], nullptr);
+  haveReplaced[sig] = false;
+}
+
+void Unblock(int sig) {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+bool IsHandler(const struct sigaction& a) { return a.sa_handler != SIG_DFL && a.sa_handler != SIG_IGN; }
+
+void OnCrash(int sig, siginfo_t* info, void*) {
+  RemoveNotedTemporaryFiles();
+  RunEmergencyStep();
+  struct sigaction next {};
+  next.sa_handler = SIG_DFL;
+  sigemptyset(&next.sa_mask);
+  if (sig > 0 && sig < NSIG && haveReplaced[sig] && IsHandler(replaced[sig])) next = replaced[sig];
+  sigaction(sig, &next, nullptr);
+  if (info == nullptr || info->si_code <= 0) {  // sent (kill, raise, abort), not a fault
+    Unblock(sig);
+    raise(sig);
+  }
+  // A fault: the instruction runs again and meets the next action.
+}
+
+}  // namespace
+
+std::vector<int> EndingSignals() {
+  std::vector<int> all(std::begin(kFixedEndingSignals), std::end(kFixedEndingSignals));
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) all.push_back(sig);
+  return all;
+}
+
+std::vector<int> CrashSignals() { return {std::begin(kCrashSignals), std::end(kCrashSignals)}; }
+
+void CatchEndingSignals(void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  for (int sig : EndingSignals()) Put(sig, action);
+}
+
+void RestoreEndingSignals() {
+  for (int sig : EndingSignals()) GiveBack(sig);
+}
+
+void CatchCrashSignals() {
+  struct sigaction action {};
+  action.sa_sigaction = OnCrash;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_SIGINFO | SA_RESETHAND | SA_NODEFER;
+  for (int sig : kCrashSignals) Put(sig, action);
+}
+
+void RestoreCrashSignals() {
+  for (int sig : kCrashSignals) GiveBack(sig);
+}
+
+void SetEmergencyStep(void (*step)()) { emergencyStep = step; }
+
+void EndBySignal(int sig) {
+  RemoveNotedTemporaryFiles();
+  RunEmergencyStep();
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(sig, &action, nullptr);
+  Unblock(sig);
+  raise(sig);
+  _exit(128 + sig);  // only when the signal could not end the process
+}
+
+void EndOnSignals() {
+  CatchEndingSignals(EndBySignal, 0);
+  CatchCrashSignals();
+}
+
+}  // namespace orbis
