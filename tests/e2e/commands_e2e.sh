@@ -5,13 +5,8 @@
 # them: the files come back byte for byte, in the image in the order they were marked.
 # Usage: commands_e2e.sh BUILD_DIR
 set -u
-BIN="${1:?build directory}/orbisdisk"
-command -v tmux >/dev/null 2>&1 || { echo "SKIP: tmux is not installed"; exit 0; }
-[ -x "$BIN" ] || { echo "FAIL: $BIN not built"; exit 1; }
-BIN="$(cd "$(dirname "$BIN")" && pwd)/$(basename "$BIN")"
-WORK="$(mktemp -d "${TMPDIR:-/tmp}/orbis-e2e-commands.XXXXXX")"
-trap 'tmux -S "$WORK/tmux.sock" kill-server >/dev/null 2>&1; rm -rf "$WORK"' EXIT INT TERM
 . "$(dirname "$0")/e2e_lib.bash"
+e2e_init commands "${1:-}"
 keep_server
 
 # The files, in list order after "..": places 2 to 9. A.BIN is empty.

@@ -1,10 +1,21 @@
 # Shared by the end-to-end scripts: the real program in a tmux pane of its own, read back as text
-# and as colours, driven by keys and by SGR mouse reports. Source it after setting BIN and WORK.
+# and as colours, driven by keys and by SGR mouse reports. Source it, then call e2e_init.
 # (Not a test itself: the build runs tests/e2e/*.sh only.)
+
+# e2e_init NAME BUILD_DIR: BIN is the program, WORK a scratch directory removed at the end; ends
+# the script (skipped) where tmux is missing.
+e2e_init() {
+  BIN="${2:?build directory}/orbisdisk"
+  command -v tmux >/dev/null 2>&1 || { echo "SKIP: tmux is not installed"; exit 0; }
+  [ -x "$BIN" ] || { echo "FAIL: $BIN not built"; exit 1; }
+  BIN="$(cd "$(dirname "$BIN")" && pwd)/$(basename "$BIN")"
+  WORK="$(mktemp -d "${TMPDIR:-/tmp}/orbis-e2e-$1.XXXXXX")"
+  SOCK="$WORK/tmux.sock"
+  trap 'tmux -S "$SOCK" kill-server >/dev/null 2>&1; rm -rf "$WORK"' EXIT INT TERM
+}
 
 TERMTYPE=screen
 infocmp tmux-256color >/dev/null 2>&1 && TERMTYPE=tmux-256color
-SOCK="$WORK/tmux.sock"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 tm() { tmux -S "$SOCK" "$@"; }

@@ -4,13 +4,8 @@
 # GAMES   .ATR in the FILENAME button, and the next CREATE writes GAMES.ATR.
 # Usage: help_name_e2e.sh BUILD_DIR
 set -u
-BIN="${1:?build directory}/orbisdisk"
-command -v tmux >/dev/null 2>&1 || { echo "SKIP: tmux is not installed"; exit 0; }
-[ -x "$BIN" ] || { echo "FAIL: $BIN not built"; exit 1; }
-BIN="$(cd "$(dirname "$BIN")" && pwd)/$(basename "$BIN")"
-WORK="$(mktemp -d "${TMPDIR:-/tmp}/orbis-e2e-help.XXXXXX")"
-trap 'tmux -S "$WORK/tmux.sock" kill-server >/dev/null 2>&1; rm -rf "$WORK"' EXIT INT TERM
 . "$(dirname "$0")/e2e_lib.bash"
+e2e_init help "${1:-}"
 keep_server
 
 D="$WORK/run"

@@ -6,14 +6,9 @@
 # the arrows and clicks switch the highlighted frame.
 # Usage: panes_e2e.sh BUILD_DIR
 set -u
-BIN="${1:?build directory}/orbisdisk"
-command -v tmux >/dev/null 2>&1 || { echo "SKIP: tmux is not installed"; exit 0; }
-[ -x "$BIN" ] || { echo "FAIL: $BIN not built"; exit 1; }
-BIN="$(cd "$(dirname "$BIN")" && pwd)/$(basename "$BIN")"
-FIXTURES="$(cd "$(dirname "$0")/../../.." && pwd)/shared/fixtures"
-WORK="$(mktemp -d "${TMPDIR:-/tmp}/orbis-e2e-panes.XXXXXX")"
-trap 'tmux -S "$WORK/tmux.sock" kill-server >/dev/null 2>&1; rm -rf "$WORK"' EXIT INT TERM
 . "$(dirname "$0")/e2e_lib.bash"
+e2e_init panes "${1:-}"
+FIXTURES="$(cd "$(dirname "$0")/../../.." && pwd)/shared/fixtures"
 
 D="$WORK/run"
 mkdir -p "$D/SUB" "$D/OTHER"
