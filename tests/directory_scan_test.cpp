@@ -280,6 +280,16 @@ TEST_F(DirectoryScanTest, ARescanSeesFilesChangedInPlace) {
   EXPECT_EQ(P().pc.PcTotalBytes, 92176);
 }
 
+TEST_F(DirectoryScanTest, AScanListsTheDirectoryOnce) {
+  for (int i = 0; i < 300; ++i) Sized("file" + std::to_string(1000 + i) + ".dat", i);
+  uint64_t before = Dos::HostCallCount();
+  ScanDirectory(P());
+  // One look at each entry, by the listing that both passes read; a second listing would be
+  // 300 more.
+  EXPECT_LT(Dos::HostCallCount() - before, 300u + 150u);
+  EXPECT_EQ(P().pc.PcFileCount, 300u);
+}
+
 TEST_F(DirectoryScanTest, ASmallHeapEndsTheFilePassQuietly) {
   for (int i = 0; i < 40; ++i) Sized("F" + std::to_string(100 + i), 1000);
   MakeProgram(12 * sizeof(PcEntry) + 200);

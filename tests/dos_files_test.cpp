@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <climits>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/exit_chain.h"
 #include "platform/runtime_error.h"
@@ -439,6 +441,32 @@ TEST_F(DosFilesTest, OwnWritesKeepTheListingWithoutListingAgain) {
   dos.FileOpenRead(f, 1);
   EXPECT_EQ(dos.FileIoError(), 0);
   dos.FileClose(f);
+}
+
+TEST_F(DosFilesTest, ASearchRightAfterTheEndOfAnotherSharesItsListingHoweverOldItIs) {
+  for (int i = 0; i < 100; ++i) Write("file" + std::to_string(i), "");
+  // The listing grows older than the reuse window (a second) before its search ends, as the
+  // listing of a very large directory may.
+  dos.FindFirstEntry("*.*", 0x10);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  while (dos.SearchError == 0) dos.FindNextEntry();
+  uint64_t before = Dos::HostCallCount();
+  EXPECT_EQ(List(0x3F).size(), 2u + 100u);
+  EXPECT_LE(Dos::HostCallCount() - before, 1u);  // the directory's stamp; nothing listed again
+
+  // A change of the directory is seen by the next search.
+  Write("new.txt", "");
+  EXPECT_EQ(List(0x3F).size(), 2u + 101u);
+  // So is a change of a file, when the services were used in between.
+  DiskFile f;
+  dos.FileAssign(f, "FILE7");
+  dos.FileOpenRead(f, 1);
+  dos.FileClose(f);
+  EXPECT_EQ(dos.FileIoError(), 0);
+  Write("file7", "seven");
+  bool seen = false;
+  for (const Listed& l : List(0x3F)) seen |= l.name == "FILE7" && l.size == 5;
+  EXPECT_TRUE(seen);
 }
 
 TEST_F(DosFilesTest, AHostPathIsForReadingOnly) {

@@ -116,7 +116,7 @@ void DosAccess::NoteOwnChange(Dos& dos, Change change, const std::string& hostNa
   if (impl.listing.use_count() > 1) impl.listing = std::make_shared<host::HostDirectory>(*impl.listing);
   host::HostDirectory& dir = *impl.listing;
   auto at = std::lower_bound(dir.entries.begin(), dir.entries.end(), shortName,
-                             [](const host::HostEntry& e, const std::string& n) { return e.shortName < n; });
+                             [](const host::HostEntry& e, const std::string& n) { return e.shortName.View() < n; });
   bool listed = at != dir.entries.end() && at->shortName == shortName;
   if (listed && at->hostName != hostName) {  // not the file the name stood for: list again
     impl.listingStale = true;
@@ -131,8 +131,8 @@ void DosAccess::NoteOwnChange(Dos& dos, Change change, const std::string& hostNa
     }
     // A file the program has just written is a plain file the user may write.
     host::HostEntry entry;
-    entry.hostName = hostName;
-    entry.shortName = shortName;
+    entry.hostName.text = listed ? at->hostName.text : dir.names->Add(hostName);
+    entry.shortName = ShortName::Of(shortName);
     entry.attr = listed ? at->attr : 0x20;
     entry.time = host::PackedDosTime(st.st_mtim.tv_sec);
     entry.size = st.st_size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(st.st_size);
@@ -449,7 +449,7 @@ void Dos::FileErase(DiskFile& f) {
     impl_->listingStale = true;
     return;
   }
-  const std::string shortName = r.entry->shortName;  // the entry goes with the change
+  const std::string shortName(r.entry->shortName);  // the entry goes with the change
   DosAccess::NoteOwnChange(*this, DosAccess::Change::kRemoved, r.hostName, shortName);
 }
 

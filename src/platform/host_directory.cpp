@@ -16,11 +16,6 @@ namespace {
 
 constexpr size_t kDentsBuffer = 64 * 1024;
 
-struct RawEntry {
-  std::string name;
-  struct stat st;
-};
-
 bool InGroup(gid_t gid) {
   static std::vector<gid_t> groups = [] {
     int n = ::getgroups(0, nullptr);
@@ -45,25 +40,28 @@ bool UserCanWrite(const struct stat& st, bool readOnlyFs, const User& user) {
   return (st.st_mode & S_IWOTH) != 0;
 }
 
-HostEntry MakeEntry(const std::string& name, const struct stat& st, bool readOnlyFs, const User& user) {
+HostEntry MakeEntry(const char* name, const struct stat& st, bool readOnlyFs, const User& user) {
   HostEntry e;
-  e.hostName = name;
+  e.hostName.text = name;
   bool dir = S_ISDIR(st.st_mode);
   e.attr = dir ? 0x10 : 0x20;
   if (!UserCanWrite(st, readOnlyFs, user)) e.attr |= 0x01;
-  if (!name.empty() && name[0] == '.' && name != "." && name != "..") e.attr |= 0x02;
+  if (name[0] == '.' && std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) e.attr |= 0x02;
   e.time = PackedDosTime(st.st_mtim.tv_sec);
   e.size = dir ? 0 : st.st_size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(st.st_size);
   return e;
 }
 
-// Reads every name of an open directory; `wantStat` stats each (links followed) and keeps only
-// regular files and directories; otherwise only names whose type is unknown or a link are stated.
-void ReadNames(int fd, bool wantStat, std::vector<RawEntry>& out) {
+// Reads every name of an open directory into the store, but "." and ".."; names whose type shows
+// they are neither files, directories nor links are left out. With `checkLinks`, names that are
+// links or of unknown type are looked at (links followed) and kept only when they are regular
+// files or directories.
+std::vector<std::string_view> ReadNames(int fd, bool checkLinks, NameStore& store) {
+  std::vector<std::string_view> names;
   std::vector<char> buffer(kDentsBuffer);
   for (;;) {
     ssize_t n = GetDents(fd, buffer.data(), buffer.size());
-    if (n <= 0) return;
+    if (n <= 0) return names;
     for (ssize_t at = 0; at < n;) {
       auto* d = reinterpret_cast<struct dirent64*>(buffer.data() + at);
       at += d->d_reclen;
@@ -71,13 +69,11 @@ void ReadNames(int fd, bool wantStat, std::vector<RawEntry>& out) {
       if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
       unsigned char type = d->d_type;
       if (type != DT_REG && type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN) continue;
-      RawEntry e;
-      if (wantStat || type == DT_LNK || type == DT_UNKNOWN) {
-        if (StatAt(fd, name, &e.st) != 0) continue;
-        if (!S_ISREG(e.st.st_mode) && !S_ISDIR(e.st.st_mode)) continue;
+      if (checkLinks && (type == DT_LNK || type == DT_UNKNOWN)) {
+        struct stat st;
+        if (StatAt(fd, name, &st) != 0 || (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))) continue;
       }
-      e.name = name;
-      out.push_back(std::move(e));
+      names.emplace_back(store.Add(name));
     }
   }
 }
@@ -95,7 +91,7 @@ DirectoryStamp StampOf(const struct stat& st) {
 
 const HostEntry* HostDirectory::Find(std::string_view shortName) const {
   auto it = std::lower_bound(entries.begin(), entries.end(), shortName,
-                             [](const HostEntry& e, std::string_view n) { return e.shortName < n; });
+                             [](const HostEntry& e, std::string_view n) { return e.shortName.View() < n; });
   return it != entries.end() && it->shortName == shortName ? &*it : nullptr;
 }
 
@@ -114,16 +110,29 @@ uint32_t PackedDosTime(time_t t) {
          static_cast<uint32_t>(tm.tm_min) << 5 | static_cast<uint32_t>(tm.tm_sec / 2);
 }
 
-bool CurrentDirectoryStamp(DirectoryStamp& stamp) {
+const char* NameStore::Add(std::string_view name) {
+  const size_t need = name.size() + 1;
+  if (need > kBlock - used_) {
+    // A name longer than a block (never on the usual systems) gets a block of its own.
+    blocks_.push_back(std::make_unique<char[]>(std::max(kBlock, need)));
+    used_ = 0;
+  }
+  char* at = blocks_.back().get() + used_;
+  std::memcpy(at, name.data(), name.size());
+  at[name.size()] = '\0';
+  used_ += need;
+  return at;
+}
+
+bool DirectoryStampOf(const char* path, DirectoryStamp& stamp) {
   struct stat st;
-  if (StatAt(AT_FDCWD, ".", &st) != 0) return false;
+  if (StatAt(AT_FDCWD, path, &st) != 0) return false;
   stamp = StampOf(st);
   return true;
 }
 
 std::shared_ptr<HostDirectory> ListCurrentDirectory() {
   auto dir = std::make_shared<HostDirectory>();
-  dir->listedAtMs = MonotonicMs();
   int fd = OpenAt(AT_FDCWD, ".", O_RDONLY | O_DIRECTORY);
   struct stat dotSt, dotDotSt;
   bool haveDot = fd >= 0 ? Fstat(fd, &dotSt) == 0 : StatAt(AT_FDCWD, ".", &dotSt) == 0;
@@ -131,41 +140,41 @@ std::shared_ptr<HostDirectory> ListCurrentDirectory() {
   if (haveDot) dir->stamp = StampOf(dotSt);
   dir->isRoot = haveDot && haveDotDot && dotSt.st_dev == dotDotSt.st_dev && dotSt.st_ino == dotDotSt.st_ino;
   bool readOnlyFs = false;
+  struct statvfs vfs;
+  if (fd >= 0 && Fstatvfs(fd, &vfs) == 0) readOnlyFs = (vfs.f_flag & ST_RDONLY) != 0;
   User user;
-  std::vector<RawEntry> raw;
-  if (fd >= 0) {
-    struct statvfs vfs;
-    if (Fstatvfs(fd, &vfs) == 0) readOnlyFs = (vfs.f_flag & ST_RDONLY) != 0;
-    ReadNames(fd, true, raw);
-    Close(fd);
-  }
   if (haveDot) dir->dot = MakeEntry(".", dotSt, readOnlyFs, user);
   if (haveDotDot) dir->dotDot = MakeEntry("..", dotDotSt, readOnlyFs, user);
-  dir->dot.shortName = ".";
-  dir->dotDot.shortName = "..";
-
-  std::vector<std::string> names;
-  names.reserve(raw.size());
-  for (const RawEntry& r : raw) names.push_back(r.name);
-  std::vector<std::string> shortNames = AssignShortNames(names);
-  dir->entries.reserve(raw.size());
-  for (size_t i = 0; i < raw.size(); ++i) {
-    dir->entries.push_back(MakeEntry(raw[i].name, raw[i].st, readOnlyFs, user));
-    dir->entries.back().shortName = std::move(shortNames[i]);
+  if (fd >= 0) {
+    // The names first, then one look at each (links followed): the entries are made once, at
+    // their full number, and each name is kept once, in the store.
+    std::vector<std::string_view> names = ReadNames(fd, false, *dir->names);
+    dir->entries.reserve(names.size());
+    size_t kept = 0;
+    for (std::string_view name : names) {
+      struct stat st;
+      if (StatAt(fd, name.data(), &st) != 0 || (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))) continue;
+      dir->entries.push_back(MakeEntry(name.data(), st, readOnlyFs, user));
+      names[kept++] = name;
+    }
+    Close(fd);
+    names.resize(kept);
+    std::vector<ShortName> shortNames(kept);
+    AssignShortNames(names, shortNames);
+    for (size_t i = 0; i < kept; ++i) dir->entries[i].shortName = shortNames[i];
   }
+  dir->dot.shortName = ShortName::Of(".");
+  dir->dotDot.shortName = ShortName::Of("..");
   std::sort(dir->entries.begin(), dir->entries.end(),
-            [](const HostEntry& a, const HostEntry& b) { return a.shortName < b.shortName; });
+            [](const HostEntry& a, const HostEntry& b) { return a.shortName.View() < b.shortName.View(); });
   return dir;
 }
 
-std::vector<std::string> ListableNames(const std::string& path) {
-  std::vector<std::string> names;
+std::vector<std::string_view> ListableNames(const std::string& path, NameStore& store) {
   int fd = OpenAt(AT_FDCWD, path.c_str(), O_RDONLY | O_DIRECTORY);
-  if (fd < 0) return names;
-  std::vector<RawEntry> raw;
-  ReadNames(fd, false, raw);
+  if (fd < 0) return {};
+  std::vector<std::string_view> names = ReadNames(fd, true, store);
   Close(fd);
-  for (RawEntry& r : raw) names.push_back(std::move(r.name));
   return names;
 }
 

@@ -2,6 +2,9 @@
 // sub-directories (links followed; broken links, devices, pipes and sockets left out), each with
 // its short name, attribute, packed time and size, in order of the short names. A listing carries
 // the directory's stamp (identity and change times), by which a cached listing is checked.
+//
+// Memory: an entry is 32 bytes; the host names sit in the listing's name store, which copies of
+// the listing share and which only grows, so that a name stays where it is while any copy lives.
 #pragma once
 
 #include <sys/stat.h>
@@ -12,11 +15,34 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/short_names.h"
+
 namespace orbis::host {
 
+// The bytes of host names, NUL-terminated, in blocks that never move.
+class NameStore {
+ public:
+  const char* Add(std::string_view name);
+
+ private:
+  static constexpr size_t kBlock = 64 * 1024;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  size_t used_ = kBlock;  // in the last block
+};
+
+// A host name in a name store (or a literal): valid while the store lives.
+struct HostName {
+  const char* text = "";
+
+  std::string_view View() const { return text; }
+  operator std::string_view() const { return text; }
+  const char* c_str() const { return text; }
+  friend bool operator==(const HostName& a, std::string_view b) { return a.View() == b; }
+};
+
 struct HostEntry {
-  std::string hostName;   // the name in the host directory
-  std::string shortName;  // code page 437, capitals, 8.3 with the dot
+  HostName hostName;      // the name in the host directory
+  ShortName shortName;    // code page 437, capitals, 8.3 with the dot
   uint8_t attr = 0;       // 0x10 directory, 0x01 read-only, 0x02 hidden, 0x20 archive
   uint32_t time = 0;      // packed DOS date and time
   int32_t size = 0;       // bytes, at most INT32_MAX
@@ -34,22 +60,24 @@ struct DirectoryStamp {
 
 struct HostDirectory {
   DirectoryStamp stamp;
-  uint64_t listedAtMs = 0;  // monotonic clock
   bool isRoot = false;
   HostEntry dot, dotDot;    // "." and ".." (meaningless at the root)
   std::vector<HostEntry> entries;
+  std::shared_ptr<NameStore> names = std::make_shared<NameStore>();  // of the entries' host names
 
   // The entry whose short name is `shortName` (already in capitals), or nullptr.
   const HostEntry* Find(std::string_view shortName) const;
 };
 
-// The stamp of the current directory; false when it cannot be read.
-bool CurrentDirectoryStamp(DirectoryStamp& stamp);
+// The stamp of a directory (the current one by default); false when it cannot be read.
+bool DirectoryStampOf(const char* path, DirectoryStamp& stamp);
+inline bool CurrentDirectoryStamp(DirectoryStamp& stamp) { return DirectoryStampOf(".", stamp); }
 // Lists the current directory. A directory that cannot be read gives an empty list (with "."
 // and ".." when they can be looked at).
 std::shared_ptr<HostDirectory> ListCurrentDirectory();
-// The host names of a directory that a listing would show, without their attributes.
-std::vector<std::string> ListableNames(const std::string& path);
+// The host names of a directory that a listing would show, without their attributes; the names
+// go to `store`.
+std::vector<std::string_view> ListableNames(const std::string& path, NameStore& store);
 
 uint32_t PackedDosTime(time_t t);
 uint64_t MonotonicMs();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/directory_title.h"
 #include "platform/dos_files.h"
 #include "platform/host_directory.h"
 
@@ -21,9 +22,13 @@ struct Dos::Impl {
   size_t searchNext = 0;  // 0 ".", 1 "..", then entries[searchNext - 2]
   std::string searchPattern;
   uint8_t searchMask = 0;
-  // host::callCount when the last search ran to its end: a search that follows it with no system
-  // call in between (the scan's file pass after its directory pass) may share its listing.
+  // host::callCount and the clock when the last search ran to its end: a search that follows it
+  // with no system call in between (the scan's file pass after its directory pass), within the
+  // reuse window of that end, may share its listing, however long the listing itself took.
   uint64_t searchEndedAt = UINT64_MAX;
+  uint64_t searchEndedAtMs = 0;
+  // What CurrentDirectory found out about the parents on the way.
+  host::DirectoryTitles titles;
   // Temporary files not yet renamed over their target, removed at every end of the program.
   struct Temporary {
     int fd, dirFd;

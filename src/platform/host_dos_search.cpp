@@ -36,7 +36,9 @@ std::string Fields(std::string_view name) {
 }
 
 bool Matches(const std::string& patternFields, const host::HostEntry& e) {
-  if (e.shortName == "." || e.shortName == "..") return patternFields == std::string(11, '?');
+  static const std::string kEverything(11, '?');
+  if (patternFields == kEverything) return true;  // *.*, the scan's pattern
+  if (e.shortName == "." || e.shortName == "..") return false;
   std::string name = Fields(e.shortName);
   for (size_t i = 0; i < 11; ++i)
     if (patternFields[i] != '?' && patternFields[i] != name[i]) return false;
@@ -57,7 +59,7 @@ void Dos::FindFirstEntry(std::string_view pattern, uint8_t mask) {
   Impl& impl = *impl_;
   host::DirectoryStamp now;
   bool fresh = impl.listing && !impl.listingStale && impl.searchEndedAt == host::callCount &&
-               host::MonotonicMs() - impl.listing->listedAtMs < kListingReuseMs &&
+               host::MonotonicMs() - impl.searchEndedAtMs < kListingReuseMs &&
                host::CurrentDirectoryStamp(now) && impl.listing->stamp == now;
   if (!fresh) {
     impl.listing = host::ListCurrentDirectory();
@@ -88,6 +90,7 @@ void Dos::FindNextEntry() {
     } else {
       impl.search.reset();
       impl.searchEndedAt = host::callCount;
+      impl.searchEndedAtMs = host::MonotonicMs();
       SearchError = kDosNoMoreFiles;
       return;
     }
@@ -101,30 +104,7 @@ void Dos::FindNextEntry() {
   }
 }
 
-std::string Dos::CurrentDirectory() {
-  std::string cwd = HostCwd();
-  std::string title = "C:\\";
-  std::string parent = "/";
-  size_t at = 1;
-  bool first = true;
-  while (at < cwd.size()) {
-    size_t slash = cwd.find('/', at);
-    if (slash == std::string::npos) slash = cwd.size();
-    std::string component = cwd.substr(at, slash - at);
-    at = slash + 1;
-    if (component.empty()) continue;
-    std::vector<std::string> names = host::ListableNames(parent);
-    size_t index = 0;
-    while (index < names.size() && names[index] != component) ++index;
-    if (index == names.size()) names.push_back(component);  // a parent that cannot be read
-    std::string shortName = AssignShortNames(names)[index];
-    if (!first) title += '\\';
-    title += shortName;
-    first = false;
-    parent += (parent.size() > 1 ? "/" : "") + component;
-  }
-  return title;
-}
+std::string Dos::CurrentDirectory() { return impl_->titles.TitleOf(HostCwd()); }
 
 void Dos::ChangeDirectory(std::string_view s) {
   if (pending_) return;

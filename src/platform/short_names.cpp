@@ -319,8 +319,7 @@ bool ValidDosForm(std::string_view hostName, ShortName& form) {
   if (!exact || exact->size() > sizeof form.text) return false;
   std::string upper = UpperDosName(*exact);
   if (!IsValidDosName(upper)) return false;
-  form = ShortName();
-  Append(form, upper);
+  form = ShortName::Of(upper);
   return true;
 }
 

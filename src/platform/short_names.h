@@ -27,6 +27,12 @@ struct ShortName {
   uint8_t length = 0;
   char text[12] = {};
 
+  // The first 12 bytes of `s`.
+  static ShortName Of(std::string_view s) {
+    ShortName n;
+    for (char ch : s.substr(0, sizeof n.text)) n.text[n.length++] = ch;
+    return n;
+  }
   std::string_view View() const { return {text, length}; }
   operator std::string_view() const { return View(); }
   size_t size() const { return length; }
