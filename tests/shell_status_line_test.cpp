@@ -53,6 +53,14 @@ TEST_P(StatusFixture, MessagesAreCentredByLength) {
   }
 }
 
+TEST_P(StatusFixture, ALongerTextIsCutToTheFieldAndControlBytesShowAsGlyphs) {
+  ShowMessage(h.program, std::string(70, 'X'), colours::kResultMessage, false);
+  EXPECT_EQ(h.Text(statusRow, 2, 79), "STATUS:" + std::string(63, 'X') + " :STATUS");
+  ShowMessage(h.program, std::string("A\nB\rC\bD\aE"), colours::kResultMessage, false);
+  EXPECT_EQ(h.Text(statusRow, 36, 44), std::string("A\nB\rC\bD\aE"));
+  EXPECT_EQ(h.backend.Beeps(), 0);
+}
+
 TEST_P(StatusFixture, ASecondMessageLeavesNoTraceOfTheFirst) {
   ShowMessage(h.program, "RETRIEVING DIRECTORY INFORMATION", colours::kProgressMessage, false);
   ShowMessage(h.program, "WRITING VTOC", colours::kProgressMessage, false);

@@ -9,6 +9,7 @@ namespace orbis {
 namespace {
 const std::string kFrameText = "STATUS:" + std::string(64, ' ') + ":STATUS";  // columns 2 to 79
 constexpr int kWaitSteps = 30;
+constexpr size_t kLongestMessage = 63;
 constexpr int kWaitStepMs = 100;
 
 void WriteFrame(Console& con) {
@@ -21,7 +22,8 @@ void WriteFrame(Console& con) {
 void ClearStatusLine(ScreenContext& screen) { WriteFrame(screen.console); }
 
 void ShowMessage(ScreenContext& screen, std::string_view text, uint8_t colour, bool wait) {
-  const std::string message(text);  // the message is shown from its own copy
+  // The message is shown from its own copy, cut to the 63 cells between the frame's words.
+  const std::string message(text.substr(0, kLongestMessage));
   Console& con = screen.console;
   WriteFrame(con);
   con.TextAttribute = colour;
