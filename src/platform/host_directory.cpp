@@ -1,6 +1,7 @@
 #include "platform/host_directory.h"
 
 #include <grp.h>
+#include <malloc.h>
 #include <sys/statvfs.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 
 #include "platform/host_calls.h"
 #include "platform/short_names.h"
+#include "platform/temporary_files.h"
 
 namespace orbis::host {
 namespace {
@@ -52,10 +54,10 @@ HostEntry MakeEntry(const char* name, const struct stat& st, bool readOnlyFs, co
   return e;
 }
 
-// Reads every name of an open directory into the store, but "." and ".."; names whose type shows
-// they are neither files, directories nor links are left out. With `checkLinks`, names that are
-// links or of unknown type are looked at (links followed) and kept only when they are regular
-// files or directories.
+// Reads every name of an open directory into the store, but "." and ".." and the program's own
+// temporary files; names whose type shows they are neither files, directories nor links are left
+// out. With `checkLinks`, names that are links or of unknown type are looked at (links followed)
+// and kept only when they are regular files or directories.
 std::vector<std::string_view> ReadNames(int fd, bool checkLinks, NameStore& store) {
   std::vector<std::string_view> names;
   std::vector<char> buffer(kDentsBuffer);
@@ -67,6 +69,7 @@ std::vector<std::string_view> ReadNames(int fd, bool checkLinks, NameStore& stor
       at += d->d_reclen;
       const char* name = d->d_name;
       if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+      if (name[0] == '.' && IsTemporaryFileName(name)) continue;
       unsigned char type = d->d_type;
       if (type != DT_REG && type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN) continue;
       if (checkLinks && (type == DT_LNK || type == DT_UNKNOWN)) {
@@ -167,6 +170,7 @@ std::shared_ptr<HostDirectory> ListCurrentDirectory() {
   dir->dotDot.shortName = ShortName::Of("..");
   std::sort(dir->entries.begin(), dir->entries.end(),
             [](const HostEntry& a, const HostEntry& b) { return a.shortName.View() < b.shortName.View(); });
+  malloc_trim(0);
   return dir;
 }
 

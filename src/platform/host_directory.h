@@ -1,7 +1,8 @@
 // One listing of a host directory as the DOS services show it: the regular files and
-// sub-directories (links followed; broken links, devices, pipes and sockets left out), each with
-// its short name, attribute, packed time and size, in order of the short names. A listing carries
-// the directory's stamp (identity and change times), by which a cached listing is checked.
+// sub-directories (links followed; broken links, devices, pipes, sockets and the program's own
+// temporary files left out), each with its short name, attribute, packed time and size, in order
+// of the short names. A listing carries the directory's stamp (identity and change times), by
+// which a cached listing is checked.
 //
 // Memory: an entry is 32 bytes; the host names sit in the listing's name store, which copies of
 // the listing share and which only grows, so that a name stays where it is while any copy lives.
