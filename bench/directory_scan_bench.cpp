@@ -1,14 +1,19 @@
-// The directory scan on a directory of 10,000 files, 2,000 of them single-density images, against
-// the floor measured in the same run: listing the directory with one stat per entry and reading
-// each image's header and catalogue area (VTOC and directory sectors) once.
+// The directory scan on directories of 10,000 and 100,000 entries, with valid 8.3 names and with
+// long names (one file in five a single-density image), each beside the floor measured in the
+// same run: listing the directory with one stat per entry and reading each image's header and
+// catalogue area (VTOC and directory sectors) once. Also:
+// - memory: resident size (VmRSS, and VmHWM for the peak) of a fresh process after one scan, less
+//   that of a process that scanned an empty directory, per entry;
+// - alias assignment alone, 200,000 long names beside 200,000 valid 8.3 names;
+// - the scan of an empty directory under a parent of 100,000 long names (the directory title).
 //
-// System calls are counted twice:
-// - in-process, by the counting wrappers the file services make every call through (the floor
-//   uses the same wrappers), i.e. the calls of the file layer;
-// - when strace is installed, by the kernel's own view: the benchmark runs itself under
-//   `strace -f -c` once per mode and subtracts a run that builds everything but does not scan.
+// System calls are counted by the counting wrappers the file services make every call through
+// (the floor uses the same wrappers); when strace is installed, also by the kernel's own view for
+// the 10,000-entry directories: the benchmark runs itself under `strace -f -c` once per mode and
+// subtracts a run that builds everything but does not scan.
 //
-// Usage: directory_scan_bench [--rounds N] [--no-strace]. Target: the scan within 2x the floor.
+// Usage: directory_scan_bench [--rounds N] [--no-strace] [--small] (10,000 entries only).
+// Targets: the scan within 2x of the floor; at most 200 bytes per entry; aliases within 2x.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,43 +31,62 @@
 #include "panes/directory_scan.h"
 #include "platform/headless_backend.h"
 #include "platform/host_calls.h"
+#include "platform/short_names.h"
 #include "shell/program.h"
 
 namespace fs = std::filesystem;
 using namespace orbis;
+using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kFiles = 10000;
-constexpr int kImages = 2000;
+constexpr int kImageEvery = 5;
 constexpr off_t kImageSize = 92176;
 constexpr off_t kVtocOffset = 16 + 359 * 128;
 constexpr size_t kCatalogueBytes = 9 * 128;  // VTOC and the eight directory sectors
+
+double MsSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
 void WriteAt(int fd, const void* data, size_t n, off_t at) {
   if (::pwrite(fd, data, n, at) != static_cast<ssize_t>(n)) std::perror("pwrite"), std::exit(1);
 }
 
-void BuildDirectory(const std::string& dir) {
-  fs::create_directories(dir);
-  for (int i = 0; i < kFiles; ++i) {
+void MakeImage(int fd) {
+  uint8_t header[16] = {0x96, 0x02, 0x80, 0x16, 0x80, 0x00};
+  WriteAt(fd, header, sizeof header, 0);
+  uint8_t vtoc[128] = {2, 0xC3, 0x02, 0xC1, 0x02};
+  WriteAt(fd, vtoc, sizeof vtoc, kVtocOffset);
+  uint8_t entries[128] = {};
+  const uint8_t entry[16] = {0x42, 1, 0, 4, 0, 'H', 'E', 'L', 'L', 'O', ' ', ' ', ' ', 'T', 'X', 'T'};
+  std::memcpy(entries, entry, 16);
+  std::memcpy(entries + 16, entry, 16);
+  entries[16 + 3] = 5;
+  WriteAt(fd, entries, sizeof entries, kVtocOffset + 128);
+  if (::ftruncate(fd, kImageSize) != 0) std::perror("ftruncate"), std::exit(1);
+}
+
+struct DirectorySet {
+  int files;
+  bool shortNames;  // valid 8.3 names (f0000001.bin) or long ones (file00001.bin)
+  std::string path;
+};
+
+// `files` files, one in five an image; 8.3 names such as F0000001.BIN, or names such as
+// file00001.bin, which all need aliases.
+void BuildDirectory(const DirectorySet& set) {
+  fs::create_directories(set.path);
+  for (int i = 0; i < set.files; ++i) {
     char name[64];
-    bool image = i % (kFiles / kImages) == 0;
-    std::snprintf(name, sizeof name, "%s/%s%05d.%s", dir.c_str(), image ? "disk" : "file", i, image ? "atr" : "bin");
+    const bool image = i % kImageEvery == 0;
+    const char* ext = image ? "atr" : "bin";
+    if (set.shortNames)
+      std::snprintf(name, sizeof name, "%s/%c%07d.%s", set.path.c_str(), image ? 'd' : 'f', i, ext);
+    else
+      std::snprintf(name, sizeof name, "%s/%s%05d.%s", set.path.c_str(), image ? "disk" : "file", i, ext);
     int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0) std::perror(name), std::exit(1);
     if (image) {
-      uint8_t header[16] = {0x96, 0x02, 0x80, 0x16, 0x80, 0x00};
-      WriteAt(fd, header, sizeof header, 0);
-      uint8_t vtoc[128] = {2, 0xC3, 0x02, 0xC1, 0x02};
-      WriteAt(fd, vtoc, sizeof vtoc, kVtocOffset);
-      uint8_t entries[128] = {};
-      const uint8_t entry[16] = {0x42, 1, 0, 4, 0, 'H', 'E', 'L', 'L', 'O', ' ', ' ', ' ', 'T', 'X', 'T'};
-      std::memcpy(entries, entry, 16);
-      std::memcpy(entries + 16, entry, 16);
-      entries[16 + 3] = 5;
-      WriteAt(fd, entries, sizeof entries, kVtocOffset + 128);
-      if (::ftruncate(fd, kImageSize) != 0) std::perror("ftruncate"), std::exit(1);
+      MakeImage(fd);
     } else if (::ftruncate(fd, (i * 37) % 20000) != 0) {
       std::perror("ftruncate"), std::exit(1);
     }
@@ -76,24 +100,32 @@ struct Result {
   uint32_t images;
 };
 
+struct ScanProgram {
+  HeadlessBackend backend{50};
+  Platform platform{backend};
+  Program program{platform};
+  ScanProgram() {
+    program.console.SetTextMode(kProgramTextMode);
+    program.pc.HeapMark = program.heap.HeapSnapshot();
+  }
+  Result Scan() {
+    uint64_t calls = host::callCount;
+    auto t0 = Clock::now();
+    ScanDirectory(program);
+    return {MsSince(t0), host::callCount - calls, program.pc.ImagesFound};
+  }
+};
+
 // One scan on a fresh program, so that no listing is left over from an earlier round.
 Result Scan() {
-  HeadlessBackend backend(50);
-  Platform platform(backend);
-  Program program(platform);
-  program.console.SetTextMode(kProgramTextMode);
-  program.pc.HeapMark = program.heap.HeapSnapshot();
-  uint64_t calls = host::callCount;
-  auto t0 = std::chrono::steady_clock::now();
-  ScanDirectory(program);
-  auto t1 = std::chrono::steady_clock::now();
-  return {std::chrono::duration<double, std::milli>(t1 - t0).count(), host::callCount - calls, program.pc.ImagesFound};
+  ScanProgram p;
+  return p.Scan();
 }
 
 // The least the scan must do: list, stat each entry, read each image's header and catalogue.
 Result Floor() {
   uint64_t calls = host::callCount;
-  auto t0 = std::chrono::steady_clock::now();
+  auto t0 = Clock::now();
   uint32_t images = 0;
   int dir = host::OpenAt(AT_FDCWD, ".", O_RDONLY | O_DIRECTORY);
   std::vector<char> buffer(64 * 1024);
@@ -115,13 +147,54 @@ Result Floor() {
     }
   }
   host::Close(dir);
-  auto t1 = std::chrono::steady_clock::now();
-  return {std::chrono::duration<double, std::milli>(t1 - t0).count(), host::callCount - calls, images};
+  return {MsSince(t0), host::callCount - calls, images};
 }
 
-// Kernel-counted system calls of one mode, from strace; -1 when strace is not there. The most
-// frequent calls go to `top`.
-long StraceCalls(const char* self, const char* mode, std::string* top = nullptr) {
+Result Best(const std::vector<Result>& v) {
+  return *std::min_element(v.begin(), v.end(), [](const Result& a, const Result& b) { return a.ms < b.ms; });
+}
+
+// The resident size now and at its peak (VmRSS and VmHWM), in kB.
+struct Resident {
+  long now = 0, peak = 0;
+};
+
+Resident ResidentKb() {
+  Resident r;
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    std::sscanf(line.c_str(), "VmRSS: %ld", &r.now);
+    std::sscanf(line.c_str(), "VmHWM: %ld", &r.peak);
+  }
+  return r;
+}
+
+// --mode memory: a fresh process scans the current directory once; the resident size before the
+// scan (the program made), after it (the program still holding its list), and at the peak.
+void MemoryMode() {
+  ScanProgram p;
+  const Resident before = ResidentKb();
+  p.Scan();
+  const Resident after = ResidentKb();
+  std::printf("%ld %ld %ld\n", before.now, after.now, after.peak);
+}
+
+struct Memory {
+  long before = 0, after = 0, peak = 0;
+};
+
+Memory MeasureMemory(const std::string& self) {
+  Memory m;
+  FILE* child = ::popen((self + " --mode memory").c_str(), "r");
+  if (child == nullptr || std::fscanf(child, "%ld %ld %ld", &m.before, &m.after, &m.peak) != 3) m = {};
+  if (child) ::pclose(child);
+  return m;
+}
+
+// Kernel-counted system calls of one mode in the current directory, from strace; -1 when strace
+// is not there.
+long StraceCalls(const std::string& self, const char* mode) {
   if (std::system("command -v strace >/dev/null 2>&1") != 0) return -1;
   std::string out = (fs::temp_directory_path() / ("orbis-strace-" + std::to_string(::getpid()) + "-" + mode)).string();
   std::string command = "strace -f -c -o " + out + " " + self + " --mode " + mode + " >/dev/null 2>&1";
@@ -134,17 +207,98 @@ long StraceCalls(const char* self, const char* mode, std::string* top = nullptr)
       double percent = 0, seconds = 0;
       long perCall = 0, calls = 0;  // % time, seconds, usecs/call, calls, errors, "total"
       if (std::sscanf(line.c_str(), "%lf %lf %ld %ld", &percent, &seconds, &perCall, &calls) == 4) total = calls;
-    } else if (top && line.size() > 40 && line[0] == ' ') {
-      double percent = 0, seconds = 0;
-      long perCall = 0, calls = 0;
-      char name[64] = "";
-      if (std::sscanf(line.c_str(), "%lf %lf %ld %ld %*s %63s", &percent, &seconds, &perCall, &calls, name) >= 4 &&
-          calls >= 1000)
-        *top += "    " + std::to_string(calls) + " " + line.substr(line.find_last_of(' ') + 1) + "\n";
     }
   in.close();
   fs::remove(out);
   return total;
+}
+
+void ReportScans(const std::vector<DirectorySet>& sets, int rounds, const std::string& self, bool useStrace) {
+  if (::chdir(sets.front().path.c_str()) != 0 || ::chdir("../empty") != 0) std::exit(1);
+  const Memory empty = MeasureMemory(self);
+  std::printf("\nthe scan beside its floor, best of %d rounds (one file in %d an image)\n", rounds, kImageEvery);
+  std::printf("  %-7s %-5s %9s %9s %6s  %-18s  %s\n", "entries", "names", "scan ms", "floor ms", "ratio",
+              "calls/entry s / f", "bytes/entry above an empty directory: after the scan, at the peak");
+  for (const DirectorySet& set : sets) {
+    if (::chdir(set.path.c_str()) != 0) std::exit(1);
+    Floor();  // warm the caches for both
+    std::vector<Result> scans, floors;
+    for (int r = 0; r < rounds; ++r) {
+      scans.push_back(Scan());
+      floors.push_back(Floor());
+    }
+    const Result s = Best(scans), f = Best(floors);
+    const Memory m = MeasureMemory(self);
+    const double n = set.files;
+    const double after = 1024.0 * ((m.after - m.before) - (empty.after - empty.before)) / n;
+    const double peak = 1024.0 * ((m.peak - m.before) - (empty.peak - empty.before)) / n;
+    std::printf("  %7d %-5s %9.1f %9.1f %5.2fx  %6.3f / %6.3f     %6.0f, %6.0f%s\n", set.files,
+                set.shortNames ? "8.3" : "long", s.ms, f.ms, s.ms / f.ms, s.calls / n, f.calls / n, after, peak,
+                s.images == f.images ? "" : "  (images read differ!)");
+    if (useStrace && set.files <= 10000) {
+      long idle = StraceCalls(self, "idle"), scan = StraceCalls(self, "scan"), floor = StraceCalls(self, "floor");
+      if (idle >= 0 && scan >= 0 && floor >= 0)
+        std::printf("          strace -f -c, less a run without the scan: scan %.3f, floor %.3f calls/entry\n",
+                    (scan - idle) / n, (floor - idle) / n);
+    }
+  }
+  std::printf("  (memory of an empty directory's process: %ld kB resident after its scan, %ld kB at the peak)\n",
+              empty.after, empty.peak);
+}
+
+// The host names of `count` files, in the scattered order a directory read gives them.
+std::vector<std::string> ScatteredNames(const char* pattern, int count) {
+  std::vector<std::string> names;
+  for (int i = 0; i < count; ++i) {
+    char name[64];
+    std::snprintf(name, sizeof name, pattern, static_cast<int>((i * 7919LL) % count));
+    names.push_back(name);
+  }
+  return names;
+}
+
+double AssignMs(const std::vector<std::string>& hosts, int rounds) {
+  std::vector<std::string_view> views(hosts.begin(), hosts.end());
+  std::vector<ShortName> names(hosts.size());
+  double best = 1e30;
+  for (int r = 0; r < rounds; ++r) {
+    auto t0 = Clock::now();
+    AssignShortNames(views, names);
+    best = std::min(best, MsSince(t0));
+  }
+  return best;
+}
+
+void ReportAliases(int rounds) {
+  constexpr int kNames = 200000;
+  const double valid = AssignMs(ScatteredNames("f%07d.bin", kNames), rounds);
+  const double oneStem = AssignMs(ScatteredNames("file%06d.bin", kNames), rounds);
+  const double distinct = AssignMs(ScatteredNames("%06d a long name.text", kNames), rounds);
+  std::printf("\nshort names alone, %d names, best of %d rounds\n", kNames, rounds);
+  std::printf("  valid 8.3 names (f0000001.bin)                 %7.1f ms\n", valid);
+  std::printf("  long names of one stem (file000001.bin)        %7.1f ms  %5.2fx\n", oneStem, oneStem / valid);
+  std::printf("  long names of distinct stems (000001 a long..) %7.1f ms  %5.2fx  (target: within 2x)\n", distinct,
+              distinct / valid);
+}
+
+// An empty directory under a parent of 100,000 long names: the scan's work is the title's.
+void ReportTitles(const std::string& parent, int rounds) {
+  const std::string plain = parent + "/../empty";
+  double normal = 1e30, valid = 1e30, longFirst = 1e30, longAgain = 1e30;
+  for (int r = 0; r < rounds; ++r) {
+    if (::chdir(plain.c_str()) != 0) std::exit(1);
+    normal = std::min(normal, Scan().ms);
+    if (::chdir((parent + "/empty").c_str()) != 0) std::exit(1);
+    valid = std::min(valid, Scan().ms);
+    if (::chdir((parent + "/an empty folder").c_str()) != 0) std::exit(1);
+    ScanProgram p;
+    longFirst = std::min(longFirst, p.Scan().ms);
+    longAgain = std::min(longAgain, p.Scan().ms);
+  }
+  std::printf("\nthe scan of an empty directory (its title), best of %d rounds\n", rounds);
+  std::printf("  beside a few others                                  %7.2f ms\n", normal);
+  std::printf("  'empty' under 100,000 long names                     %7.2f ms\n", valid);
+  std::printf("  'an empty folder' there, first scan / next scan      %7.2f / %.2f ms\n", longFirst, longAgain);
 }
 
 }  // namespace
@@ -152,66 +306,41 @@ long StraceCalls(const char* self, const char* mode, std::string* top = nullptr)
 int main(int argc, char** argv) {
   int rounds = 5;
   std::string mode;
-  bool useStrace = true;
-  for (int i = 1; i < argc; ++i)
+  bool useStrace = true, small = false;
+  for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--no-strace") == 0) useStrace = false;
-  for (int i = 1; i + 1 < argc; ++i) {
-    if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::max(1, std::atoi(argv[i + 1]));
-    if (std::strcmp(argv[i], "--mode") == 0) mode = argv[i + 1];
+    if (std::strcmp(argv[i], "--small") == 0) small = true;
+    if (i + 1 < argc && std::strcmp(argv[i], "--rounds") == 0) rounds = std::max(1, std::atoi(argv[i + 1]));
+    if (i + 1 < argc && std::strcmp(argv[i], "--mode") == 0) mode = argv[i + 1];
   }
-  if (!mode.empty()) {  // one run under strace, in the directory the parent made
+  if (!mode.empty()) {  // one run in the directory the parent made
     if (mode == "scan") Scan();
     if (mode == "floor") Floor();
-    if (mode == "idle") {
-      HeadlessBackend backend(50);
-      Platform platform(backend);
-      Program program(platform);
-      program.console.SetTextMode(kProgramTextMode);
-    }
+    if (mode == "idle") ScanProgram();
+    if (mode == "memory") MemoryMode();
     return 0;
   }
 
-  std::string dir = (fs::temp_directory_path() / ("orbis-scan-bench-" + std::to_string(::getpid()))).string();
-  std::printf("building %d files (%d images) in %s ...\n", kFiles, kImages, dir.c_str());
-  BuildDirectory(dir);
-  std::string self = fs::absolute(argv[0]).string();
-  if (::chdir(dir.c_str()) != 0) return 1;
+  const std::string root = (fs::temp_directory_path() / ("orbis-scan-bench-" + std::to_string(::getpid()))).string();
+  std::vector<DirectorySet> sets;
+  for (int files : {10000, 100000})
+    for (bool shortNames : {true, false})
+      if (files <= 10000 || !small)
+        sets.push_back({files, shortNames, root + "/" + (shortNames ? "short" : "long") + std::to_string(files)});
+  std::printf("building the directories in %s ...\n", root.c_str());
+  for (const DirectorySet& set : sets) BuildDirectory(set);
+  fs::create_directories(root + "/empty");
+  const std::string titleParent = sets.back().path;
+  fs::create_directories(titleParent + "/empty");
+  fs::create_directories(titleParent + "/an empty folder");
+  const std::string self = fs::absolute(argv[0]).string();
 
-  Floor();  // warm the caches for both
-  std::vector<Result> scans, floors;
-  for (int r = 0; r < rounds; ++r) {
-    scans.push_back(Scan());
-    floors.push_back(Floor());
-  }
-  auto best = [](std::vector<Result> v) {
-    return *std::min_element(v.begin(), v.end(), [](const Result& a, const Result& b) { return a.ms < b.ms; });
-  };
-  Result s = best(scans), f = best(floors);
-  const double entries = kFiles;
-  std::printf("best of %d rounds, %d entries\n", rounds, kFiles);
-  std::printf("  scan : %8.2f ms  %6.2f us/entry  %6.3f file-layer calls/entry  images read %u\n", s.ms,
-              1000 * s.ms / entries, s.calls / entries, s.images);
-  std::printf("  floor: %8.2f ms  %6.2f us/entry  %6.3f file-layer calls/entry  images read %u\n", f.ms,
-              1000 * f.ms / entries, f.calls / entries, f.images);
-  std::printf("  ratio: time %.2fx, calls %.2fx (target: within 2x)\n", s.ms / f.ms,
-              static_cast<double>(s.calls) / static_cast<double>(f.calls));
-  if (s.images != static_cast<uint32_t>(kImages))
-    std::printf("  NOTE: the scan read %u of %d images: the catalogue reader is not complete, so the scan did\n"
-                "        less work than the floor and the comparison flatters it.\n", s.images, kImages);
-
-  std::string top;
-  long idle = useStrace ? StraceCalls(self.c_str(), "idle") : -1;
-  long scanCalls = useStrace ? StraceCalls(self.c_str(), "scan", &top) : -1;
-  long floorCalls = useStrace ? StraceCalls(self.c_str(), "floor") : -1;
-  if (idle >= 0 && scanCalls >= 0 && floorCalls >= 0)
-    std::printf("  strace -f -c (whole process, minus a run without the scan): scan %.3f calls/entry, floor %.3f "
-                "calls/entry\n", (scanCalls - idle) / entries, (floorCalls - idle) / entries);
-  if (!top.empty()) std::printf("  the scan's calls made 1,000 times or more:\n%s", top.c_str());
-  if (idle < 0 || scanCalls < 0 || floorCalls < 0)
-    std::printf("  strace not available: kernel-side counts skipped\n");
+  ReportScans(sets, rounds, self, useStrace);
+  ReportAliases(rounds);
+  ReportTitles(titleParent, rounds);
 
   if (::chdir("/") != 0) return 1;
   std::error_code ec;
-  fs::remove_all(dir, ec);
+  fs::remove_all(root, ec);
   return 0;
 }

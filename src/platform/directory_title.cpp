@@ -11,6 +11,8 @@ namespace {
 
 // Spellings of a name looked up one by one at most; with more, the parent is read instead.
 constexpr size_t kMostSpellings = 256;
+// A parent of so many names leaves its scratch memory to the system when it has been read.
+constexpr size_t kManyNames = 1024;
 
 // The code page 437 bytes whose DOS capital is `capital` (itself among them).
 const std::vector<uint8_t>& SpellingsOf(uint8_t capital) {
@@ -113,6 +115,11 @@ ShortName DirectoryTitles::ShortNameIn(const std::string& parent, const std::str
       std::vector<ShortName> shortNames(names.size());
       AssignShortNames(names, shortNames);
       shortName = shortNames[index];
+    }
+    if (names.size() >= kManyNames) {
+      std::vector<std::string_view>().swap(names);
+      store = NameStore();
+      GiveBackFreeMemory();
     }
   }
   if (stamped) {

@@ -1,7 +1,9 @@
 #include "platform/host_directory.h"
 
 #include <grp.h>
+#if defined(__GLIBC__)
 #include <malloc.h>
+#endif
 #include <sys/statvfs.h>
 
 #include <algorithm>
@@ -17,6 +19,7 @@ namespace orbis::host {
 namespace {
 
 constexpr size_t kDentsBuffer = 64 * 1024;
+constexpr size_t kManyNames = 1024;
 
 bool InGroup(gid_t gid) {
   static std::vector<gid_t> groups = [] {
@@ -127,6 +130,12 @@ const char* NameStore::Add(std::string_view name) {
   return at;
 }
 
+void GiveBackFreeMemory() {
+#if defined(__GLIBC__)
+  ::malloc_trim(0);
+#endif
+}
+
 bool DirectoryStampOf(const char* path, DirectoryStamp& stamp) {
   struct stat st;
   if (StatAt(AT_FDCWD, path, &st) != 0) return false;
@@ -170,7 +179,7 @@ std::shared_ptr<HostDirectory> ListCurrentDirectory() {
   dir->dotDot.shortName = ShortName::Of("..");
   std::sort(dir->entries.begin(), dir->entries.end(),
             [](const HostEntry& a, const HostEntry& b) { return a.shortName.View() < b.shortName.View(); });
-  malloc_trim(0);
+  if (dir->entries.size() >= kManyNames) GiveBackFreeMemory();
   return dir;
 }
 

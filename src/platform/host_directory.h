@@ -80,6 +80,11 @@ std::shared_ptr<HostDirectory> ListCurrentDirectory();
 // go to `store`.
 std::vector<std::string_view> ListableNames(const std::string& path, NameStore& store);
 
+// Gives the memory the allocator holds free back to the system. A listing of many names does so
+// once its scratch arrays are gone, so that a large directory leaves no more resident than the
+// listing itself (the allocator keeps freed arrays of a few hundred kilobytes otherwise).
+void GiveBackFreeMemory();
+
 uint32_t PackedDosTime(time_t t);
 uint64_t MonotonicMs();
 
