@@ -618,7 +618,8 @@ TEST(RunTimeErrorDeathTest, ReportsAfterTheExitProceduresAndExitsWithTheCode) {
       },
       ::testing::ExitedWithCode(5),
       "terminal restored\nRuntime error 005 at ExtractFiles\\.\n/home/user/F1\\.BIN: Permission denied\n");
-  EXPECT_EXIT(RunTimeError(162, "CreateImage"), ::testing::ExitedWithCode(162), "^Runtime error 162 at CreateImage\\.\n$");
+  EXPECT_EXIT(RunTimeError(162, "CreateImage"), ::testing::ExitedWithCode(162),
+              "^Runtime error 162 at CreateImage\\.\ndevice failure\n$");
   // A hostile host name cannot send controls to the terminal.
   EXPECT_EXIT(RunTimeError(101, "ExtractFiles", "/tmp/a\x1b]2;x\a\nb", "No space left on device"),
               ::testing::ExitedWithCode(101),

@@ -1,0 +1,28 @@
+#include "platform/dos_error_text.h"
+
+#include "platform/dos_errors.h"
+
+namespace orbis {
+
+std::string_view DosErrorWords(int code) {
+  switch (code) {
+    case kDosOk: return "no error";
+    case kDosFileNotFound: return "no such file";
+    case kDosPathNotFound: return "invalid file name or path";
+    case kDosTooManyOpenFiles: return "too many open files";
+    case kDosAccessDenied: return "permission denied";
+    case kDosInvalidDrive: return "invalid drive";
+    case kDosNoMoreFiles: return "no more files";
+    case kDosReadPastEnd: return "read past the end of the file";
+    case kDosWriteFailed: return "disk full";
+    case kDosFileNotAssigned: return "file not assigned";
+    case kDosFileNotOpen: return "file not open";
+    case kDosWriteProtected: return "read-only file system";
+    case kDosDriveNotReady: return "drive not ready";
+    case kDosDeviceFailure: return "device failure";
+    case kDosHeapOverflow: return "out of memory";
+  }
+  return "unknown error";
+}
+
+}  // namespace orbis
