@@ -45,25 +45,28 @@ bool IsTemporaryFileName(std::string_view name) {
   return dash != std::string_view::npos && AllDigits(middle.substr(0, dash)) && AllDigits(middle.substr(dash + 1));
 }
 
-int NoteTemporaryFile(int dirFd, std::string_view name) {
-  if (name.empty() || name.size() >= kNameBytes) return -1;
-  for (int i = 0; i < kSlots; ++i) {
-    Slot& s = slots[i];
+bool NoteTemporaryFile(int dirFd, std::string_view name) {
+  if (name.empty() || name.size() >= kNameBytes) return false;
+  for (Slot& s : slots) {
     if (s.used) continue;
     s.dirFd = dirFd;
     std::memcpy(s.name, name.data(), name.size());
     s.name[name.size()] = '\0';
     std::atomic_signal_fence(std::memory_order_seq_cst);  // the name is whole before a handler sees it
     s.used = 1;
-    return i;
+    return true;
   }
-  return -1;
+  return false;
 }
 
-void ForgetTemporaryFile(int slot) {
-  if (slot < 0 || slot >= kSlots) return;
-  slots[slot].used = 0;
-  std::atomic_signal_fence(std::memory_order_seq_cst);
+void ForgetTemporaryFile(int dirFd, std::string_view name) {
+  for (Slot& s : slots) {
+    if (s.used && s.dirFd == dirFd && name == s.name) {
+      s.used = 0;
+      std::atomic_signal_fence(std::memory_order_seq_cst);
+      return;
+    }
+  }
 }
 
 void RemoveNotedTemporaryFiles() {

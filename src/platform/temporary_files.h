@@ -20,11 +20,11 @@ std::string TemporaryFileName(unsigned counter);
 // Whether `name` has the form of a temporary file of this program (any process's).
 bool IsTemporaryFileName(std::string_view name);
 
-// Notes the temporary file `name` in the directory `dirFd`; the slot, or -1 when the table is full
-// (the file is then removed by the exit chain alone, not on a signal).
-int NoteTemporaryFile(int dirFd, std::string_view name);
-// Takes the slot out of the table (-1 does nothing).
-void ForgetTemporaryFile(int slot);
+// Notes the temporary file `name` in the directory `dirFd`; false when the table is full or the
+// name too long (the file is then removed by the exit chain alone, not on a signal).
+bool NoteTemporaryFile(int dirFd, std::string_view name);
+// Takes that file out of the table (nothing when it is not in it).
+void ForgetTemporaryFile(int dirFd, std::string_view name);
 // Removes every noted file and empties the table. Async-signal-safe.
 void RemoveNotedTemporaryFiles();
 // The files noted now (for tests).
