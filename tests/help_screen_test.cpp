@@ -187,6 +187,38 @@ TEST_F(Help, AHeldButtonKeepsPageTwoBackUntilItIsReleased) {
   EXPECT_FALSE(p.mouse.AnyMouseButtonDown());
 }
 
+// A key that comes while the button is still held does not end that wait, and the wait costs
+// nothing: it blocks until the release.
+TEST_F(Help, AKeyWhileTheButtonIsHeldStillWaitsForTheRelease) {
+  Scan();
+  uint64_t secondPage = 0;
+  script = {[this] {
+              h.backend.MousePress(40, 20, kLeftButton);
+              h.backend.Key('k', 100);
+              h.backend.MouseRelease(40, 20, kLeftButton, 900);
+            },
+            [this] { h.backend.Key(' '); }};
+  h.backend.onIdle = [&] {
+    if (pages.size() == 1) secondPage = h.backend.NowMs();
+    Snap();
+  };
+  const uint64_t start = h.backend.NowMs();
+  ShowHelp(p);
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(secondPage - start, 1000u);
+}
+
+TEST_F(Help, AButtonHeldWhenTheInputEndsEndsTheHelp) {
+  Scan();
+  script = {[this] {
+    h.backend.MousePress(40, 20, kLeftButton);
+    h.backend.Key('k', 100);  // waits, and stays waiting: the button is never released
+  }};
+  ShowHelp(p);  // returns: the wait for the release ends with the input
+  EXPECT_EQ(At(1, 5).attr, colours::kActivePaneFrame);
+  EXPECT_EQ(Text(49, 9, 72), std::string(64, ' '));
+}
+
 TEST_F(Help, WithTheImageSideActiveTheRedrawEndsOnTheImagePane) {
   Image("IA.ATR", kSingleDensity, {100, 200});
   Scan();

@@ -219,10 +219,14 @@ uint8_t Console::ReadKeyChar() {
   return c;
 }
 
-bool Console::WaitForInput() {
+bool Console::WaitForInput() { return WaitUntil(true); }
+
+bool Console::WaitForMouseReport() { return WaitUntil(false); }
+
+bool Console::WaitUntil(bool keysCount) {
   // What arrives is only taken in, not applied: the next look of the waiting loop sees it.
   // A release held back for its press is nothing new: the wait goes on until input arrives.
-  while (keys_.empty() && (mouseReports_.empty() || ReleaseMustWait())) {
+  while ((!keysCount || keys_.empty()) && (mouseReports_.empty() || ReleaseMustWait())) {
     if (inputClosed_) return false;
     Present();
     incoming_.clear();

@@ -77,6 +77,9 @@ class Console {
   // Presents the screen and blocks until a key or a mouse report is pending. Returns false once
   // input has ended for good.
   bool WaitForInput();
+  // The same for a mouse report alone: keys that wait meanwhile do not end it (a loop that waits
+  // for a button's release). Returns false once input has ended for good.
+  bool WaitForMouseReport();
   bool InputClosed() const { return inputClosed_; }
   // Presents the screen if it changed.
   void Present();
@@ -91,6 +94,7 @@ class Console {
 
  private:
   void Pump(int timeoutMs);
+  bool WaitUntil(bool keysCount);
   void Accept(const std::vector<InputEvent>& events);
   void ApplyMouseReports();
   bool ReleaseMustWait() const;

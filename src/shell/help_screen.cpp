@@ -53,7 +53,8 @@ void WriteHelpLine(Console& con, const char* line) {
 }
 
 // Waits for a key or a mouse button; then every waiting key is thrown away and a held button is
-// waited out. False when the input has ended.
+// waited out (keys typed meanwhile are thrown away too, so that they cannot skip the next page).
+// False when the input has ended.
 bool WaitForAnyInput(Program& p) {
   Console& con = p.console;
   ShowMouseIfPresent(p);
@@ -61,7 +62,8 @@ bool WaitForAnyInput(Program& p) {
   while (open && !con.KeyWaiting() && !p.mouse.AnyMouseButtonDown()) open = con.WaitForInput();
   p.mouse.HideMouse();
   while (con.KeyWaiting()) con.ReadKeyChar();  // both bytes of an extended key
-  while (open && p.mouse.AnyMouseButtonDown()) open = con.WaitForInput();
+  while (open && p.mouse.AnyMouseButtonDown()) open = con.WaitForMouseReport();
+  while (con.KeyWaiting()) con.ReadKeyChar();  // a key typed while the button was held belongs here too
   WheelStep turned;
   while (p.mouse.TakeWheelStep(turned)) {}  // a wheel turned over the help scrolls nothing later
   return open;
