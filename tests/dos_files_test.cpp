@@ -469,7 +469,7 @@ TEST_F(DosFilesTest, ASearchRightAfterTheEndOfAnotherSharesItsListingHoweverOldI
   EXPECT_TRUE(seen);
 }
 
-TEST_F(DosFilesTest, AHostPathIsForReadingOnly) {
+TEST_F(DosFilesTest, AHostPathIsReadOrWrittenWholeButNeverOpenedForWritingOrErased) {
   fs::create_directory("Sub Dir");
   Write("Sub Dir/image.atr", std::string(32, 'i'));
   DiskFile f;
@@ -480,15 +480,40 @@ TEST_F(DosFilesTest, AHostPathIsForReadingOnly) {
   EXPECT_EQ(dos.FileIoError(), 0);
   EXPECT_EQ(record[15], 'i');
   dos.FileClose(f);
-  struct Case { void (Dos::*op)(DiskFile&, int); const char* what; } writes[] = {
-      {&Dos::FileCreate, "create"}, {&Dos::FileOpen, "open for writing"}};
-  for (const Case& c : writes) {
-    (dos.*c.op)(f, 16);
-    EXPECT_EQ(dos.FileIoError(), kDosAccessDenied) << c.what;
-  }
+  dos.FileOpen(f, 16);
+  EXPECT_EQ(dos.FileIoError(), kDosAccessDenied);
   dos.FileErase(f);
   EXPECT_EQ(dos.FileIoError(), kDosAccessDenied);
   EXPECT_EQ(Read("Sub Dir/image.atr"), std::string(32, 'i'));
+  // Created by its path (relative here), the file replaces the old one only when closed complete,
+  // and the temporary file lies beside it, never in the current directory.
+  dos.FileAssignHostPath(f, "Sub Dir/image.atr");
+  dos.FileCreate(f, 16);
+  ASSERT_EQ(dos.FileIoError(), 0);
+  std::memset(record, 'n', sizeof record);
+  dos.FileWriteRecord(f, record);
+  EXPECT_EQ(Read("Sub Dir/image.atr"), std::string(32, 'i'));
+  EXPECT_EQ(std::distance(fs::directory_iterator("Sub Dir"), fs::directory_iterator()), 2);
+  dos.FileClose(f);
+  ASSERT_EQ(dos.FileIoError(), 0);
+  EXPECT_EQ(Read("Sub Dir/image.atr"), std::string(16, 'n'));
+  EXPECT_EQ(std::distance(fs::directory_iterator("Sub Dir"), fs::directory_iterator()), 1);
+  // A name with blanks and letters outside ASCII is a host name as it stands.
+  dos.FileAssignHostPath(f, "Sub Dir/my \xC3\xA9.atr");
+  dos.FileCreate(f, 16);
+  dos.FileClose(f);
+  EXPECT_EQ(dos.FileIoError(), 0);
+  EXPECT_TRUE(fs::exists("Sub Dir/my \xC3\xA9.atr"));
+  // What stays: a directory, a file the user may not write, and a path through a missing directory.
+  struct Case { std::string path; int code; } stays[] = {
+      {"Sub Dir", kDosAccessDenied}, {"nowhere/x", kDosFileNotFound}, {"Sub Dir/", kDosPathNotFound}};
+  for (const Case& c : stays) {
+    dos.FileAssignHostPath(f, c.path);
+    dos.FileCreate(f, 16);
+    EXPECT_EQ(dos.FileIoError(), c.code) << c.path;
+    dos.FileClose(f);
+    dos.FileIoError();
+  }
   dos.FileAssignHostPath(f, "Sub Dir");
   dos.FileOpenRead(f, 16);
   EXPECT_EQ(dos.FileIoError(), kDosAccessDenied);

@@ -257,6 +257,7 @@ void Dos::FileOpenRead(DiskFile& f, int recordSize) {
 void Dos::FileCreate(DiskFile& f, int recordSize) {
   if (pending_) return;
   if (f.open) FileClose(f);
+  if (f.hostPathGiven) return DosAccess::CreateAtHostPath(*this, f, recordSize);  // dos_host_paths.cpp
   Resolved r = Resolve(*this, f);
   if (r.code) return DosAccess::Fail(*this, r.code, StripFillBlanks(f.name), 0);
   if (r.entry && (r.entry->attr & 0x10)) return DosAccess::Fail(*this, kDosAccessDenied, r.hostName, EISDIR);
@@ -277,25 +278,31 @@ void Dos::FileCreate(DiskFile& f, int recordSize) {
   }
   int dirFd = host::OpenAt(AT_FDCWD, ".", O_RDONLY | O_DIRECTORY);
   if (dirFd < 0) return DosAccess::Fail(*this, DosCodeFromErrno(errno), r.hostName, errno);
+  DosAccess::StartTemporary(*this, f, recordSize, dirFd, r.hostName, mode, keepMode);
+}
+
+void DosAccess::StartTemporary(Dos& dos, DiskFile& f, int recordSize, int dirFd, const std::string& target,
+                               mode_t mode, bool keepMode) {
+  Dos::Impl& impl = *dos.impl_;
   std::string tempName;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    tempName = ".orbisdisk-" + std::to_string(::getpid()) + "-" + std::to_string(impl_->temporaryCounter++) + ".tmp";
+    tempName = ".orbisdisk-" + std::to_string(::getpid()) + "-" + std::to_string(impl.temporaryCounter++) + ".tmp";
     fd = host::OpenAt(dirFd, tempName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) {
     int err = errno;
     host::Close(dirFd);
-    return DosAccess::Fail(*this, DosCodeFromErrno(err), r.hostName, err);
+    return DosAccess::Fail(dos, DosCodeFromErrno(err), target, err);
   }
   if (keepMode) host::Fchmod(fd, mode);
-  impl_->temporaries.push_back({fd, dirFd, tempName});
-  DosAccess::NoteOwnChange(*this, DosAccess::Change::kNothingVisible);
+  impl.temporaries.push_back({fd, dirFd, tempName});
+  DosAccess::NoteOwnChange(dos, DosAccess::Change::kNothingVisible);
   Opened(f, fd, recordSize);
   f.writing = true;
   f.dirFd = dirFd;
-  f.hostPath = r.hostName;
+  f.hostPath = target;
   f.tempPath = tempName;
 }
 
@@ -418,7 +425,9 @@ void Dos::FileClose(DiskFile& f) {
   if (!complete) host::UnlinkAt(f.dirFd, f.tempPath.c_str(), 0);
   ForgetTemporary(*impl_, f.fd);
   host::Close(f.dirFd);
-  if (complete) {
+  if (f.hostPathGiven) {  // written by a path, perhaps into another directory: list again when asked
+    impl_->listingStale = true;
+  } else if (complete) {
     DosAccess::NoteOwnChange(*this, DosAccess::Change::kWritten, f.hostPath, UpperDosName(StripFillBlanks(f.name)));
   } else {
     DosAccess::NoteOwnChange(*this, DosAccess::Change::kNothingVisible);

@@ -66,7 +66,8 @@ class Dos {
   void FileAssign(DiskFile& f, std::string_view name);
   // Binds a host path exactly as a user gave it on a command line (tools for scripts, never the
   // interactive program): not a DOS name, not bound to the current directory, and taken by
-  // FileOpenRead only; the other operations refuse it with error 5.
+  // FileOpenRead and FileCreate only (a file created so is written through a temporary file in the
+  // path's directory, as any other); the other operations refuse it with error 5.
   void FileAssignHostPath(DiskFile& f, std::string_view path);
   void FileOpen(DiskFile& f, int recordSize);      // existing file, read and write
   void FileOpenRead(DiskFile& f, int recordSize);  // existing file, read only

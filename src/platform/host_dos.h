@@ -52,6 +52,13 @@ struct DosAccess {
   enum class Change { kWritten, kRemoved, kNothingVisible };
   static void NoteOwnChange(Dos& dos, Change change, const std::string& hostName = {},
                             const std::string& shortName = {});
+  // Starts writing `f` through a new temporary file in the directory `dirFd` (which `f` takes
+  // over) that replaces `target` (a name in that directory, or an absolute path) when `f` is
+  // closed complete; the file gets `mode` when `keepMode`.
+  static void StartTemporary(Dos& dos, DiskFile& f, int recordSize, int dirFd, const std::string& target,
+                             mode_t mode, bool keepMode);
+  // FileCreate of a file bound by FileAssignHostPath (dos_host_paths.cpp).
+  static void CreateAtHostPath(Dos& dos, DiskFile& f, int recordSize);
 };
 
 // The DOS code for a system error; `fallback` for errors that have no closer code.
