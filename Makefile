@@ -1,9 +1,14 @@
-# orbisdisk: `make run` builds and starts the program, `make test` builds and runs every test.
+# orbisdisk: `make run` builds and starts the program, `make test` builds and runs every test,
+# `make install` installs both programs and their manual pages (PREFIX, default /usr/local, and
+# DESTDIR as usual), `make package` builds a Debian package of them in build/package.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 15
+BUILD_DIR ?= build
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: all run test deps build build-san build-fuzz test-plain test-san fuzz-smoke bench clean
+.PHONY: all run test deps build build-san build-fuzz test-plain test-san fuzz-smoke bench install package clean
 
 all: build
 
@@ -11,8 +16,8 @@ deps:
 	@sh tools/check-deps.sh
 
 build: deps
-	@cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
-	@cmake --build build -j $(JOBS)
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
 build-san: deps
 	@cmake -S . -B build-san -DCMAKE_BUILD_TYPE=Debug -DORBIS_SANITIZE=ON -DORBIS_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
@@ -23,10 +28,10 @@ build-fuzz: deps
 	@cmake --build build-fuzz -j $(JOBS)
 
 run: build
-	@./build/orbisdisk
+	@$(BUILD_DIR)/orbisdisk
 
 test-plain: build
-	@cd build && ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 test-san: build-san
 	@cd build-san && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
@@ -37,7 +42,13 @@ fuzz-smoke: build-fuzz
 test: test-plain test-san fuzz-smoke
 
 bench: build
-	@for b in build/*_bench; do [ -x "$$b" ] && "$$b"; done
+	@for b in $(BUILD_DIR)/*_bench; do [ -x "$$b" ] && "$$b"; done
+
+install: build
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
+
+package: build
+	@cd $(BUILD_DIR) && cpack -G DEB --config CPackConfig.cmake >/dev/null && ls "$$PWD"/package/*.deb
 
 clean:
 	rm -rf build build-san build-fuzz
