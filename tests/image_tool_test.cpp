@@ -1,153 +1,303 @@
-// orbisdisk-image: create, list and extract through RunImageTool, with their refusals and
-// exit statuses.
+// orbisdisk-image through RunImageTool: a table of argument lists with their output and exit
+// status (paths in other directories, image names with blanks and letters outside ASCII, stored
+// names that clash, hostile names from images and from the host), list --json read back, names
+// outside ASCII both ways, and the words of a full disk during create and extract.
 #include "image/image_tool.h"
 
 #include <gtest/gtest.h>
+#include <csignal>
+#include <sys/resource.h>
 
+#include <cstring>
 #include <filesystem>
-#include <sstream>
 
+#include "image/atr_format.h"
 #include "image_test_support.h"
+#include "json_reader.h"
+#include "platform/program_version.h"
+#include "tool_run.h"
 
 namespace orbis {
 namespace {
 
+namespace fs = std::filesystem;
 using namespace imagetest;
+using testing::JsonReader;
+using testing::JsonValue;
+using testing::PrintableUtf8;
+using testing::RunTool;
+using testing::ToolRun;
 
-struct ToolRun {
+// Any file the program left behind while writing.
+bool TemporaryFilesLeft() {
+  for (const auto& e : fs::recursive_directory_iterator("."))
+    if (e.path().filename().string().rfind(".orbisdisk-", 0) == 0) return true;
+  return false;
+}
+
+// Gives entry `index` of a single-density image the 11 name bytes `name`.
+void RenameEntry(std::vector<uint8_t>& image, int index, const std::string& name) {
+  size_t at = static_cast<size_t>(DirectoryEntryRecord(LayoutOf(kSingleDensity), index)) * kRecordSize + 5;
+  std::memcpy(image.data() + at, name.data(), 11);
+}
+
+struct Case {
+  std::vector<std::string> args;
   int status;
-  std::string out, err;
+  std::string out;  // the whole of stdout, or with a leading '~' a part of it
+  std::string err;  // a part of stderr ("" when it must be empty)
 };
 
-ToolRun Tool(std::vector<std::string> args) {
-  std::ostringstream out, err;
-  int status = RunImageTool(args, out, err);
-  return {status, out.str(), err.str()};
+void Expect(const Case& c, const ToolRun& r) {
+  EXPECT_EQ(r.status, c.status);
+  if (!c.out.empty() && c.out[0] == '~') {
+    EXPECT_NE(r.out.find(c.out.substr(1)), std::string::npos) << r.out;
+  } else {
+    EXPECT_EQ(r.out, c.out);
+  }
+  if (c.err.empty()) {
+    EXPECT_EQ(r.err, "");
+  } else {
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+  }
+  EXPECT_TRUE(PrintableUtf8(r.out)) << r.out;
+  EXPECT_TRUE(PrintableUtf8(r.err)) << r.err;
 }
 
-TEST(ImageTool, CreateListExtractRoundTrip) {
+TEST(ImageTool, CommandTable) {
   ScratchDir dir;
-  WriteHostFile("my long name.bin", PatternBytes(5000));
-  WriteHostFile("readme.txt", PatternBytes(3));
+  const std::string here = fs::current_path().string();
+  fs::create_directories("src dir");
+  fs::create_directories("out dir");
+  fs::create_directories("hostile out");
+  fs::create_directories("a");
+  fs::create_directories("b");
+  fs::create_directory("SUB");
+  WriteHostFile("src dir/game.com", PatternBytes(300));
+  WriteHostFile("src dir/readme.txt", PatternBytes(3));
+  WriteHostFile("src dir/my long name.bin", PatternBytes(5000));
   WriteHostFile("EMPTY", {});
-  ToolRun c = Tool({"create", "-d", "double", "disk.atr", "my long name.bin", "README.TXT", "empty"});
-  ASSERT_EQ(c.status, 0) << c.err;
-  ASSERT_EQ(ReadHostFile("DISK.ATR").size(), 184336u);
-  ToolRun l = Tool({"list", "DISK.ATR"});
-  ASSERT_EQ(l.status, 0) << l.err;
-  EXPECT_EQ(l.out,
-            "density: double\n"
-            "total sectors: 706\n"
-            "free sectors: 684\n"
-            " 1 MYLONG~1.BIN    20     4\n"
-            " 2 README  .TXT     1    24\n"
-            " 3 EMPTY   .        1    25\n");
-  EXPECT_EQ(Tool({"list", "./DISK.ATR"}).out, l.out);  // a path is taken as it stands
-  EXPECT_EQ(Tool({"list", "./disk.atr"}).status, 1);
-  // The image is found where the command starts; -C names where the files go.
-  std::filesystem::create_directory("out");
-  ToolRun x = Tool({"extract", "disk.atr", "-C", "out"});
-  ASSERT_EQ(x.status, 0) << x.err;
-  EXPECT_FALSE(HostFileExists("DISK.ATR"));  // out/ is now the current directory
-  EXPECT_EQ(ReadHostFile("MYLONG~1.BIN"), PatternBytes(5000));
-  EXPECT_EQ(ReadHostFile("README.TXT"), PatternBytes(3));
-  EXPECT_TRUE(HostFileExists("EMPTY"));
-  EXPECT_TRUE(ReadHostFile("EMPTY").empty());
-}
-
-TEST(ImageTool, ExtractNamedEntriesOnly) {
-  ScratchDir dir;
-  WriteHostFile("A.BIN", PatternBytes(10));
-  WriteHostFile("B.BIN", PatternBytes(20));
-  ASSERT_EQ(Tool({"create", "-d", "enhanced", "X.ATR", "A.BIN", "B.BIN"}).status, 0);
-  std::filesystem::remove("A.BIN");
-  std::filesystem::remove("B.BIN");
-  ToolRun x = Tool({"extract", "X.ATR", "b.bin", "NOPE.BIN"});
-  EXPECT_EQ(x.status, 1);
-  EXPECT_NE(x.err.find("NOPE.BIN: not in the image"), std::string::npos) << x.err;
-  EXPECT_EQ(ReadHostFile("B.BIN"), PatternBytes(20));
-  EXPECT_FALSE(HostFileExists("A.BIN"));
-}
-
-TEST(ImageTool, RefusalsAndUsage) {
-  ScratchDir dir;
+  WriteHostFile("a/GAME.COM", PatternBytes(10));
+  WriteHostFile("b/game.com", PatternBytes(11));
   WriteHostFile("BIG.BIN", PatternBytes(125u * 700));
   WriteHostFile("MORE.BIN", PatternBytes(125u * 9));
   WriteHostFile("HUGE.BIN", PatternBytes(178619));
   WriteHostFile("TOOLARGE.BIN", PatternBytes(184337));
+  WriteHostFile("\x1b]0;owned\a.bin", PatternBytes(184337));  // a host name that would set a title
   WriteHostFile("IMAGE.ATR", PatternBytes(50));
-  WriteHostFile("NOTIMG.ATR", PatternBytes(92176));
-  std::filesystem::create_directory("SUB");
-  ASSERT_EQ(Tool({"create", "GOOD.ATR", "MORE.BIN"}).status, 0);
+  WriteHostFile("NOTIMG.ATR", std::vector<uint8_t>(92176));
   for (int i = 0; i < 65; ++i) WriteHostFile("N" + std::to_string(i), {1});
   std::vector<std::string> many = {"create", "-d", "double", "M.ATR"};
   for (int i = 0; i < 65; ++i) many.push_back("N" + std::to_string(i));
-  struct Case { std::vector<std::string> args; int status; const char* message; };
+  // An image whose entries are named with an 8-bit CSI, an 8-bit title string, ESC and DEL.
+  ASSERT_EQ(RunTool({"create", "hostile.atr", "EMPTY", "src dir/readme.txt", "a/GAME.COM", "b/game.com"}).status, 1);
+  ASSERT_EQ(RunTool({"create", "hostile.atr", "EMPTY", "src dir/readme.txt", "a/GAME.COM", "MORE.BIN"}).status, 0);
+  std::vector<uint8_t> hostile = ReadHostFile("hostile.atr");
+  RenameEntry(hostile, 0, "\x9B" "31m    BIN");
+  RenameEntry(hostile, 1, "\x9D" "0;X\x9C   TXT");
+  RenameEntry(hostile, 2, "\x1B[2J    COM");
+  RenameEntry(hostile, 3, "A\x7F" "B     BIN");
+  WriteHostFile("hostile.atr", hostile);
+
+  const std::string games =
+      "density: single\n"
+      "total sectors: 708\n"
+      "free sectors: 703\n"
+      "NAME           SECTORS START  BYTES\n"
+      "GAME.COM             3     4  300\n"
+      "README.TXT           1     7  3\n"
+      "EMPTY                1     8  0\n";
   const std::vector<Case> cases = {
-      {{"create", "IMAGE.ATR", "BIG.BIN", "MORE.BIN"}, 1, "709 SECTORS, SINGLE DENSITY HOLDS 708"},
-      {{"create", "-d", "enhanced", "IMAGE.ATR", "BIG.BIN", "BIG.BIN"}, 1, "named twice"},
-      {{"create", "-d", "double", "IMAGE.ATR", "HUGE.BIN"}, 1, "FILE IS TOO BIG: HUGE.BIN"},
-      {{"create", "IMAGE.ATR", "TOOLARGE.BIN"}, 1, "FILE IS TOO BIG"},
-      {{"create", "IMAGE.ATR", "IMAGE.ATR"}, 1, "IS THE IMAGE BEING WRITTEN"},
-      {{"create", "IMAGE.ATR", "SUB"}, 1, "is a directory"},
-      {{"create", "IMAGE.ATR", "GHOST.BIN"}, 1, "no such file"},
-      {many, 1, "MAXIMUM NUMBER OF FILES IS 64"},
-      {{"create", "-d", "quad", "IMAGE.ATR", "BIG.BIN"}, 2, "-d takes"},
-      {{"create", "IMAGE.ATR"}, 2, "at least one file"},
-      {{"list"}, 2, "one image name"},
-      {{"list", "BIG.BIN"}, 1, "not an ATR image"},
-      {{"list", "NOTIMG.ATR"}, 1, "no signature"},
-      {{"extract"}, 2, "needs an image"},
-      {{"extract", "GOOD.ATR", "-C", "NOWHERE"}, 1, "cannot change into"},
-      {{"extract", "IMAGE.ATR", "-C", "SUB"}, 1, "not an ATR image"},
-      {{"frobnicate"}, 2, "unknown command"},
-      {{}, 2, "a command is needed"},
+      // create: FILEs anywhere, IMAGE a host name as it stands
+      {{"create", "GAMES.ATR", "src dir/game.com", here + "/src dir/readme.txt", "EMPTY"}, 0,
+       "created GAMES.ATR: single density, 3 files, 5 of 708 sectors used\n", ""},
+      {{"create", "-d", "double", "out dir/my image.atr", "src dir/my long name.bin"}, 0,
+       "created out dir/my image.atr: double density, 1 file, 20 of 706 sectors used\n", ""},
+      {{"create", "-d", "enhanced", "\xC3\xA9t\xC3\xA9.ATR", "EMPTY"}, 0,
+       "created \xC3\xA9t\xC3\xA9.ATR: enhanced density, 1 file, 1 of 1011 sectors used\n", ""},
+      {{"create", "DUP.ATR", "a/GAME.COM", "b/game.com"}, 1, "", "a/GAME.COM and b/game.com would both be stored as GAME.COM"},
+      {{"create", "IMAGE.ATR", "BIG.BIN", "MORE.BIN"}, 1, "", "the files need 709 sectors; single density holds 708"},
+      {{"create", "-d", "enhanced", "IMAGE.ATR", "BIG.BIN", "BIG.BIN"}, 1, "", "BIG.BIN: named twice"},
+      {{"create", "-d", "double", "IMAGE.ATR", "HUGE.BIN"}, 1, "", "HUGE.BIN: too big: with the files before it"},
+      {{"create", "IMAGE.ATR", "TOOLARGE.BIN"}, 1, "", "TOOLARGE.BIN: too big: 184337 bytes"},
+      {{"create", "IMAGE.ATR", "\x1b]0;owned\a.bin"}, 1, "", "?]0;owned?.bin: too big"},
+      {{"create", "IMAGE.ATR", "IMAGE.ATR"}, 1, "", "IMAGE.ATR: is the image being written"},
+      {{"create", "IMAGE.ATR", "SUB"}, 1, "", "SUB: is a directory"},
+      {{"create", "IMAGE.ATR", "GHOST.BIN"}, 1, "", "GHOST.BIN: no such file"},
+      {{"create", "IMAGE.ATR", "gh\x1b[8most.bin"}, 1, "", "gh?[8most.bin: no such file"},
+      {{"create", "nowhere/X.ATR", "EMPTY"}, 1, "", "nowhere: no such directory"},
+      {{"create", "no\x9bwhere/X.ATR", "EMPTY"}, 1, "", "no?where: no such directory"},
+      {{"create", "SUB", "EMPTY"}, 1, "", "SUB: is a directory"},
+      {many, 1, "", "an image holds at most 64 files; these are 65"},
+      {{"create", "-d", "quad", "IMAGE.ATR", "BIG.BIN"}, 2, "", "-d takes single, enhanced or double"},
+      {{"create", "IMAGE.ATR"}, 2, "", "at least one file"},
+      // list: a path as given, or a bare name by its host name or its short name in any case
+      {{"list", "GAMES.ATR"}, 0, games, ""},
+      {{"list", "games.atr"}, 0, games, ""},
+      {{"list", here + "/GAMES.ATR"}, 0, games, ""},
+      {{"list", "./games.atr"}, 1, "", "./games.atr: no such file"},
+      {{"list", "out dir/my image.atr"}, 0, "~MYLONG~1.BIN        20     4  5000\n", ""},
+      {{"list", "\xC3\xA9t\xC3\xA9.ATR"}, 0, "~density: enhanced\n", ""},
+      {{"list", "hostile.atr"}, 0, "~\xC2\xA2" "31M.BIN", ""},
+      {{"list", "hostile.atr"}, 0, "~\"?[2J    .COM\"", ""},
+      {{"list"}, 2, "", "list takes one image name"},
+      {{"list", "BIG.BIN"}, 1, "", "BIG.BIN: not an ATR image (87500 bytes"},
+      {{"list", "NOTIMG.ATR"}, 1, "", "NOTIMG.ATR: not an ATR image (no ATR signature)"},
+      {{"list", "SUB"}, 1, "", "SUB: is a directory"},
+      {{"list", "\x1b[2Jgone.atr"}, 1, "", "?[2Jgone.atr: no such file"},
+      // extract: into DIR, the named entries in any case, names outside the image reported
+      {{"extract", "GAMES.ATR", "-C", "out dir", "game.com", "NOPE.BIN", "n\ape"}, 1, "extracted GAME.COM (300 bytes)\n",
+       "n?pe: not in the image"},
+      {{"extract", "GAMES.ATR", "-C", "NOWHERE"}, 1, "", "NOWHERE: cannot change into it: no such directory"},
+      {{"extract", "GAMES.ATR", "-C", "\x1b[31mred"}, 1, "", "?[31mred: cannot change into it"},
+      {{"extract", "hostile.atr", "-C", "hostile out"}, 1, "~extracted \xC2\xA2" "31M.BIN (0 bytes)\n",
+       "\"?[2J    .COM\": not extracted: not a valid 8.3 name"},
+      {{"extract", "IMAGE.ATR", "-C", "SUB"}, 1, "", "IMAGE.ATR: not an ATR image (50 bytes"},
+      {{"extract"}, 2, "", "extract needs an image name"},
+      // check
+      {{"check", "GAMES.ATR"}, 0, "GAMES.ATR: single density, clean\n", ""},
+      {{"check", "hostile.atr"}, 1, "~problem: \"?[2J    .COM\": not a valid 8.3 name", ""},
+      {{"check", "IMAGE.ATR"}, 1, "~problem: the file has 50 bytes", ""},
+      {{"check", "NOTIMG.ATR"}, 1, "~problem: the header does not begin with the ATR signature", ""},
+      {{"check"}, 2, "", "check takes one image name"},
+      // the rest
+      {{"frobnicate"}, 2, "", "unknown command frobnicate"},
+      {{"\x1b[31m"}, 2, "", "unknown command ?[31m"},
+      {{}, 2, "", "a command is needed"},
+      {{"--version"}, 0, "orbisdisk-image " + std::string(kProgramVersion) + "\n", ""},
+      {{"list", "--help"}, 0, "~usage: orbisdisk-image create", ""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : ""));
-    ToolRun r = Tool(c.args);
-    EXPECT_EQ(r.status, c.status);
-    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-    EXPECT_EQ(ReadHostFile("IMAGE.ATR"), PatternBytes(50));
-    EXPECT_FALSE(HostFileExists("M.ATR"));
+    std::string shown;
+    for (const std::string& a : c.args) shown += a + " ";
+    SCOPED_TRACE(shown);
+    Expect(c, RunTool(c.args));
+    fs::current_path(here);  // extract -C changes into DIR
   }
-  ToolRun help = Tool({"--help"});
-  EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("usage: orbisdisk-image create"), std::string::npos);
+  EXPECT_EQ(ReadHostFile("IMAGE.ATR"), PatternBytes(50));
+  EXPECT_TRUE(HostFileExists("out dir/my image.atr"));
+  EXPECT_TRUE(HostFileExists("\xC3\xA9t\xC3\xA9.ATR"));
+  EXPECT_FALSE(HostFileExists("MYIMAGE.ATR"));
+  EXPECT_FALSE(HostFileExists("DUP.ATR"));
+  EXPECT_FALSE(HostFileExists("M.ATR"));
+  EXPECT_EQ(ReadHostFile("out dir/GAME.COM"), PatternBytes(300));
+  EXPECT_FALSE(HostFileExists("out dir/README.TXT"));
+  EXPECT_EQ(ReadHostFile("hostile out/\xC2\xA2" "31M.BIN"), std::vector<uint8_t>{});
+  EXPECT_FALSE(TemporaryFilesLeft());
 }
 
-TEST(ImageTool, DamagedEntryGivesStatusOne) {
+TEST(ImageTool, ListJsonReadsBack) {
   ScratchDir dir;
-  WriteHostFile("A.BIN", PatternBytes(300));
-  WriteHostFile("B.BIN", PatternBytes(30));
-  ASSERT_EQ(Tool({"create", "IMG.ATR", "A.BIN", "B.BIN"}).status, 0);
-  std::vector<uint8_t> img = ReadHostFile("IMG.ATR");
-  img[static_cast<size_t>(ByteOfSector(LayoutOf(kSingleDensity), 5)) + 126] = 4;  // 5 links back to 4
-  WriteHostFile("IMG.ATR", img);
-  std::filesystem::remove("A.BIN");
-  std::filesystem::remove("B.BIN");
-  ToolRun x = Tool({"extract", "IMG.ATR"});
-  EXPECT_EQ(x.status, 1);
-  EXPECT_NE(x.err.find("A.BIN: DAMAGED, SECTOR CHAIN LOOPS AT SECTOR 4"), std::string::npos) << x.err;
-  EXPECT_FALSE(HostFileExists("A.BIN"));
-  EXPECT_EQ(ReadHostFile("B.BIN"), PatternBytes(30));
+  WriteHostFile("f1.bin", PatternBytes(250));
+  WriteHostFile("Long Name.txt", PatternBytes(2000));
+  ASSERT_EQ(RunTool({"create", "-d", "double", "J.ATR", "f1.bin", "Long Name.txt"}).status, 0);
+  std::vector<uint8_t> image = ReadHostFile("J.ATR");
+  // A second entry whose chain loops, named with a quote and a backslash.
+  const DensityLayout& d = LayoutOf(kDoubleDensity);
+  size_t second = static_cast<size_t>(DirectoryEntryRecord(d, 1)) * kRecordSize;
+  std::memcpy(image.data() + second + 5, "A\"B\\C   TXT", 11);
+  image[static_cast<size_t>(ByteOfSector(d, 6)) + 254] = 5;  // sector 6 links to 5
+  WriteHostFile("J.ATR", image);
+  ToolRun r = RunTool({"list", "--json", "J.ATR"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(PrintableUtf8(r.out));
+  bool ok = false;
+  JsonValue doc = JsonReader(r.out).Read(ok);
+  ASSERT_TRUE(ok) << r.out;
+  EXPECT_EQ(doc["image"].text, "J.ATR");
+  EXPECT_EQ(doc["density"].text, "double");
+  EXPECT_EQ(doc["bytes"].number, 184336);
+  EXPECT_EQ(doc["sectorSize"].number, 256);
+  EXPECT_EQ(doc["totalSectors"].number, 706);
+  EXPECT_EQ(doc["freeSectors"].number, 706 - 1 - 8);
+  ASSERT_EQ(doc["entries"].items.size(), 2u);
+  const JsonValue& f1 = doc["entries"].items[0];
+  EXPECT_EQ(f1["name"].text, "F1.BIN");
+  EXPECT_EQ(f1["stored"].text, "F1      .BIN");
+  EXPECT_EQ(f1["bytes"].number, 250);
+  EXPECT_EQ(f1["sectors"].number, 1);
+  EXPECT_EQ(f1["start"].number, 4);
+  EXPECT_EQ(f1["flags"].number, 0x42);
+  EXPECT_TRUE(f1["damage"].IsNull());
+  const JsonValue& bad = doc["entries"].items[1];
+  EXPECT_TRUE(bad["name"].IsNull());  // a quote is not a DOS character
+  EXPECT_EQ(bad["stored"].text, "A\"B\\C   .TXT");
+  EXPECT_TRUE(bad["bytes"].IsNull());
+  EXPECT_EQ(bad["damage"].text, "the sector chain loops at sector 5");
+  EXPECT_EQ(bad["start"].number, 5);
 }
 
-TEST(ImageTool, ListsTheFixtureImages) {
-  std::filesystem::path folder = ORBIS_SHARED_FIXTURES;
-  if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "fixture folder " << folder << " is absent";
+TEST(ImageTool, NamesOutsideAsciiBothWays) {
   ScratchDir dir;
-  std::filesystem::copy_file(folder / "dos2-sd-nul-names.atr", "NUL.ATR");
-  ToolRun l = Tool({"list", "NUL.ATR"});
-  ASSERT_EQ(l.status, 0) << l.err;
-  EXPECT_EQ(l.out,
-            "density: single\ntotal sectors: 707\nfree sectors: 707\n"
-            " 1 F1      .BIN     1     4\n 2 F125    .BIN     1     5\n 3 F126    .BIN     2     6\n"
-            " 4 F250    .BIN     2     8\n 5 F5000   .BIN    40    10\n 6 F50000  .BIN   400    50\n");
-  ToolRun x = Tool({"extract", "NUL.ATR", "F1.BIN", "f50000.bin"});
+  WriteHostFile("\xC3\xA4\xC3\xB6\xC3\xBC.txt", PatternBytes(40));  // äöü.txt: a valid 8.3 name in code page 437
+  ASSERT_EQ(RunTool({"create", "U.ATR", "\xC3\xA4\xC3\xB6\xC3\xBC.txt"}).status, 0);
+  ToolRun l = RunTool({"list", "U.ATR"});
+  EXPECT_NE(l.out.find("\xC3\x84\xC3\x96\xC3\x9C.TXT"), std::string::npos) << l.out;  // ÄÖÜ.TXT
+  fs::create_directory("out");
+  ToolRun x = RunTool({"extract", "U.ATR", "-C", "out", "\xC3\xA4\xC3\xB6\xC3\xBC.txt"});
   ASSERT_EQ(x.status, 0) << x.err;
-  EXPECT_EQ(ReadHostFile("F1.BIN"), PatternBytes(1));
-  EXPECT_EQ(ReadHostFile("F50000.BIN"), PatternBytes(50000));
+  EXPECT_EQ(x.out, "extracted \xC3\x84\xC3\x96\xC3\x9C.TXT (40 bytes)\n");
+  fs::current_path("..");
+  EXPECT_EQ(ReadHostFile("out/\xC3\x84\xC3\x96\xC3\x9C.TXT"), PatternBytes(40));
+  EXPECT_EQ(RunTool({"delete", "U.ATR", "\xC3\x84\xC3\x96\xC3\x9C.TXT"}).status, 0);
+  EXPECT_EQ(RunTool({"list", "--json", "U.ATR"}).out.find("entries\": [\n"), std::string::npos);
+}
+
+// Runs `body` with files limited to `bytes`, a write past it failing as on a full disk.
+template <typename Body>
+void WithFilesLimitedTo(rlim_t bytes, Body body) {
+  struct rlimit saved;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = bytes;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  body();
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+}
+
+TEST(ImageTool, AFullDiskIsNamedInWordsAndEveryFileNotWrittenIsListed) {
+  ScratchDir dir;
+  for (int i = 1; i <= 4; ++i) WriteHostFile("F" + std::to_string(i) + ".BIN", PatternBytes(8000u * i));
+  ASSERT_EQ(RunTool({"create", "FOUR.ATR", "F1.BIN", "F2.BIN", "F3.BIN", "F4.BIN"}).status, 0);
+  fs::create_directory("out");
+  WriteHostFile("out/F3.BIN", {'o', 'l', 'd'});
+  WithFilesLimitedTo(20000, [] {
+    ToolRun x = RunTool({"extract", "FOUR.ATR", "-C", "out"});
+    EXPECT_EQ(x.status, 1);
+    EXPECT_EQ(x.out, "extracted F1.BIN (8000 bytes)\nextracted F2.BIN (16000 bytes)\n");
+    EXPECT_NE(x.err.find("F3.BIN: disk full (DOS error 101); not extracted: F3.BIN, F4.BIN"), std::string::npos) << x.err;
+    ToolRun c = RunTool({"create", "../big\x1b.atr", "../F4.BIN"});  // from out/: the image would pass the limit
+    EXPECT_EQ(c.status, 1);
+    EXPECT_NE(c.err.find("../big?.atr: disk full (DOS error 101); nothing was written"), std::string::npos) << c.err;
+    EXPECT_TRUE(PrintableUtf8(c.err));
+  });
+  fs::current_path("..");
+  EXPECT_EQ(ReadHostFile("out/F3.BIN"), (std::vector<uint8_t>{'o', 'l', 'd'}));
+  EXPECT_FALSE(HostFileExists("out/F4.BIN"));
+  EXPECT_FALSE(HostFileExists("big\x1b.atr"));
+  EXPECT_FALSE(TemporaryFilesLeft());
+}
+
+TEST(ImageTool, StoredNamesAreTheShortNamesTheProgramShows) {
+  ScratchDir dir;
+  fs::create_directory("d");
+  // The later of two case twins and a long name get aliases; a lower-case 8.3 name its capitals.
+  WriteHostFile("d/README.TXT", PatternBytes(1));
+  WriteHostFile("d/readme.txt", PatternBytes(2));
+  WriteHostFile("d/game.com", PatternBytes(3));
+  WriteHostFile("d/My Long Name.bas", PatternBytes(4));
+  ASSERT_EQ(RunTool({"create", "S.ATR", "d/readme.txt", "d/README.TXT", "d/game.com", "d/My Long Name.bas"}).status, 0);
+  ToolRun l = RunTool({"list", "S.ATR"});
+  EXPECT_NE(l.out.find("README~1.TXT"), std::string::npos) << l.out;
+  EXPECT_NE(l.out.find("\nREADME.TXT "), std::string::npos) << l.out;
+  EXPECT_NE(l.out.find("\nGAME.COM "), std::string::npos) << l.out;
+  EXPECT_NE(l.out.find("\nMYLONG~1.BAS "), std::string::npos) << l.out;
+  // A bare name may be given by its short name.
+  fs::current_path("d");
+  ToolRun c = RunTool({"create", "../T.ATR", "mylong~1.bas"});
+  EXPECT_EQ(c.status, 0) << c.err;
 }
 
 }  // namespace

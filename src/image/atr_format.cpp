@@ -15,7 +15,55 @@ constexpr DensityLayout kLayouts[3] = {
      11, 176, 48, 11520},
 };
 
+constexpr ImageGeometry kGeometries[5] = {
+    {ImageLayout::kSingle, kSingleDensity, kSingleImageSize, 128, 720, 128, 125, true},
+    {ImageLayout::kEnhanced, kEnhancedDensity, kEnhancedImageSize, 128, 1120, 128, 125, true},
+    {ImageLayout::kDouble, kDoubleDensity, kDoubleImageSize, 256, 720, 256, 253, true},
+    {ImageLayout::kShortBootDouble, kDoubleDensity, kShortBootDoubleImageSize, 256, 720, 128, 253, false},
+    {ImageLayout::kDriveEnhanced, kEnhancedDensity, kDriveEnhancedImageSize, 128, 1040, 128, 125, false},
+};
+
 }  // namespace
+
+const ImageGeometry* GeometryOfSize(int64_t size) {
+  for (const ImageGeometry& g : kGeometries)
+    if (g.fileSize == size) return &g;
+  return nullptr;
+}
+
+const ImageGeometry& GeometryOf(Density density) {
+  if (density == kEnhancedDensity) return kGeometries[1];
+  if (density == kDoubleDensity) return kGeometries[2];
+  return kGeometries[0];
+}
+
+uint64_t ByteOfSector(const ImageGeometry& geometry, uint32_t sector) {
+  return static_cast<uint64_t>(RecordOfSector(geometry, sector)) * kRecordSize;
+}
+
+uint64_t SystemSectorByte(const ImageGeometry& geometry, uint32_t sector) {
+  if (geometry.density == kDoubleDensity) return DoubleSystemSectorByte(sector);
+  return ByteOfSector(geometry, sector);
+}
+
+bool IsFileEntry(const ImageGeometry& geometry, uint8_t flags) {
+  if (IsFileFlags(flags)) return true;
+  return geometry.layout == ImageLayout::kDriveEnhanced && (flags == 0x03 || flags == 0x23);
+}
+
+SectorLink ReadLink(const uint8_t* sector, int32_t sectorSize, uint8_t entryFlags) {
+  const uint8_t* tail = sector + sectorSize - kLinkBytes;
+  SectorLink link;
+  if (entryFlags & kLongLinkFlag) {
+    link.fileNumber = 0xFF;
+    link.next = static_cast<uint16_t>(tail[0] << 8 | tail[1]);
+  } else {
+    link.fileNumber = static_cast<uint8_t>(tail[0] >> 2);
+    link.next = static_cast<uint16_t>((tail[0] & 3) << 8 | tail[1]);
+  }
+  link.count = tail[2];
+  return link;
+}
 
 const DensityLayout& LayoutOf(Density density) {
   if (density == kEnhancedDensity) return kLayouts[1];

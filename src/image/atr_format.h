@@ -148,4 +148,68 @@ constexpr bool IsFileFlags(uint8_t flags) {
 DirectoryEntry DecodeEntry(const uint8_t* record);
 void EncodeEntry(const DirectoryEntry& entry, uint8_t* record);
 
+// ---- reading the images of other tools ----
+// Images are read in five layouts: the three this program writes, and two that other tools write:
+// double density whose sectors 1 to 3 hold 128 bytes each (3 x 128 + 717 x 256 bytes after the
+// header: 183,952 bytes), and the 1,040 sectors of 128 bytes of a 1050 drive's enhanced density
+// (133,136 bytes). On those two the file system is DOS 2 or MyDOS:
+// - DOS 2 counts 707 data sectors on 720 sectors (4 to 359 and 369 to 719: sector 720 is never
+//   used). DOS 2.5 on 1,040 sectors keeps VTOC code 2, counts 1,010 (721 to 1,023 as well) and
+//   adds a second VTOC in sector 1,024: bytes 0 to 83 repeat the bitmap of sectors 48 to 719,
+//   bytes 84 to 121 are the bitmap of sectors 720 to 1,023, bytes 122 and 123 their free count.
+//   Its files that use sectors above 719 are flagged 0x03 (0x23 locked).
+// - MyDOS uses every sector after the system area (sector 720 too: 708 on 720 sectors). A bitmap
+//   longer than sector 360 runs on into sector 359, and VTOC byte 0 is then 3. Files flagged 0x04
+//   (0x46) have 16-bit links: next sector high byte, low byte, count, and no file number.
+// In both, the VTOC and directory of a 256-byte layout use the first 128 bytes of their sectors.
+constexpr int32_t kShortBootDoubleImageSize = 183952;
+constexpr int32_t kDriveEnhancedImageSize = 133136;
+constexpr uint8_t kLongLinkFlag = 0x04;    // MyDOS: 16-bit links, no file number
+constexpr uint16_t kSecondVtocSector = 1024;  // DOS 2.5 on 1,040 sectors
+constexpr int kSecondVtocFreeByte = 122;
+constexpr int kSecondVtocCopyBytes = 84;      // its bitmap of sectors 48 to 719
+constexpr uint16_t kSecondVtocFirstSector = 48;
+constexpr uint16_t kDos2LastDataSector = 719;
+constexpr uint16_t kDos25FirstHighSector = 721;
+constexpr uint16_t kDos25LastDataSector = 1023;
+
+enum class ImageLayout : uint8_t { kSingle, kEnhanced, kDouble, kShortBootDouble, kDriveEnhanced };
+
+// Where an image file's sectors lie, for reading.
+struct ImageGeometry {
+  ImageLayout layout;
+  Density density;
+  int32_t fileSize;
+  int32_t sectorSize;            // 128 or 256
+  int32_t sectors;               // 720, 1,120 or 1,040
+  int32_t bootSectorSize;        // each of sectors 1 to 3: 128 bytes, 256 in this program's double
+  int32_t dataBytes;             // file bytes a data sector holds: 125 or 253
+  bool writtenHere;              // a layout this program writes (create, add and delete)
+};
+
+// The geometry of an image file of `size` bytes, or nullptr when no layout has that size.
+const ImageGeometry* GeometryOfSize(int64_t size);
+// The geometry of the layout this program writes for a density.
+const ImageGeometry& GeometryOf(Density density);
+// The byte at which sector n (1-based) begins, and its 16-byte record.
+uint64_t ByteOfSector(const ImageGeometry& geometry, uint32_t sector);
+constexpr uint32_t RecordOfSector(const ImageGeometry& geometry, uint32_t sector);
+// Whether a directory entry with these flags is read as a file: IsFileFlags, and in the 1,040-sector
+// layout also DOS 2.5's 0x03 and 0x23.
+bool IsFileEntry(const ImageGeometry& geometry, uint8_t flags);
+// The link at the end of a data sector of a file with these directory flags: 10-bit links with
+// the file number, or the 16-bit links of kLongLinkFlag (fileNumber 0xFF: none).
+SectorLink ReadLink(const uint8_t* sector, int32_t sectorSize, uint8_t entryFlags);
+// The byte at which system sector S (359 to 368) begins: in both double-density layouts the VTOC
+// and the directory lie where they would if sectors 1 to 3 were 128 bytes long.
+uint64_t SystemSectorByte(const ImageGeometry& geometry, uint32_t sector);
+
+constexpr uint32_t RecordOfSector(const ImageGeometry& geometry, uint32_t sector) {
+  uint64_t byte = sector <= kBootSectors
+                      ? kHeaderSize + static_cast<uint64_t>(sector - 1) * static_cast<uint64_t>(geometry.bootSectorSize)
+                      : kHeaderSize + static_cast<uint64_t>(kBootSectors) * static_cast<uint64_t>(geometry.bootSectorSize) +
+                            static_cast<uint64_t>(sector - 1 - kBootSectors) * static_cast<uint64_t>(geometry.sectorSize);
+  return static_cast<uint32_t>(byte / kRecordSize);
+}
+
 }  // namespace orbis

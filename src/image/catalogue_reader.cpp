@@ -67,7 +67,9 @@ CatalogueRead ReadCatalogue(Dos& dos, Heap& heap, const DiskFile& image, int32_t
   if (!HasAtrSignature(record)) return Refused(dos, f, CatalogueStatus::kNotAnImage);
   if (heap.HeapLargestFree() <= sizeof(ImageCatalogue)) return Refused(dos, f, CatalogueStatus::kNoMemory);
 
-  const DensityLayout& layout = LayoutOf(DensityForSize(size));
+  const ImageGeometry* geometry = GeometryOfSize(size);
+  const ImageGeometry& g = geometry ? *geometry : GeometryOf(DensityForSize(size));
+  const DensityLayout& layout = LayoutOf(g.density);
   uint8_t vtoc[256] = {};
   if (layout.density == kEnhancedDensity) {
     ReadRecords(dos, f, layout.vtocRecord, vtoc + 128, 8);  // sector 359
@@ -93,7 +95,7 @@ CatalogueRead ReadCatalogue(Dos& dos, Heap& heap, const DiskFile& image, int32_t
     // In double density the halves in front of the directory blocks are read too: they are zero
     // as this program writes them, and an entry another tool left there is listed.
     DirectoryEntry e = DecodeEntry(record);
-    if (!IsFileFlags(e.flags)) continue;
+    if (!IsFileEntry(g, e.flags)) continue;
     auto* node = static_cast<AtariEntry*>(heap.HeapAllocate(sizeof(AtariEntry)));
     if (!node) break;
     FillEntry(*node, e);

@@ -25,7 +25,8 @@ struct CatalogueRead {
   int dosError = 0;
 };
 
-// name: the file's name in the current directory (padded form accepted); size decides the density.
+// name: the file's name in the current directory (padded form accepted); size decides the density
+// and the layout (atr_format.h: the sizes of other tools' layouts are read as their density).
 CatalogueRead ReadCatalogue(Dos& dos, Heap& heap, std::string_view name, int32_t size);
 // The same for an image the caller has bound (FileAssign, or FileAssignHostPath for a path given
 // to a tool); the binding stays closed.

@@ -9,7 +9,7 @@
 namespace orbis {
 namespace {
 
-constexpr int kMaxSectors = 1120;
+constexpr int kMaxSectors = 1120;  // the most sectors of any layout read
 
 std::string Printable(std::string_view s) {
   std::string out(s);
@@ -20,14 +20,14 @@ std::string Printable(std::string_view s) {
 
 class Extractor {
  public:
-  Extractor(Dos& dos, const DensityLayout& layout, ImageProgress& progress)
-      : dos_(dos), layout_(layout), progress_(progress) {}
+  Extractor(Dos& dos, const ImageGeometry& geometry, ImageProgress& progress, ExtractTarget& target)
+      : dos_(dos), geometry_(geometry), progress_(progress), target_(target) {}
 
   ExtractResult Run(const DiskFile& imageBinding, const std::vector<const AtariEntry*>& entries) {
     image_ = imageBinding;
     dos_.FileOpenRead(image_, kRecordSize);
     if (int code = dos_.FileIoError()) {
-      Fatal(code, "IMAGE " + UpperDosName(StripFillBlanks(imageBinding.name)));
+      Fatal(code, "IMAGE " + UpperDosName(StripFillBlanks(imageBinding.name)), -1);
       return std::move(result_);
     }
     result_.files.reserve(entries.size());
@@ -45,46 +45,45 @@ class Extractor {
     progress_.Report(ImageStep::kExtracting, file.outputName, number);
     if (file.dosName.empty()) return Skip(file, ExtractSkip::kBadName, 0);
     // Writing it would replace the image while it is read.
-    if (dos_.SameHostFile(image_, file.dosName)) return Skip(file, ExtractSkip::kIsTheImage, 0);
-    dos_.FileAssign(out_, file.dosName);
+    if (!target_.Bind(dos_, image_, file.dosName, out_)) return Skip(file, ExtractSkip::kIsTheImage, 0);
     dos_.FileCreate(out_, 1);
     if (int code = dos_.FileIoError()) {
       if (code == kDosFileNotFound || code == kDosPathNotFound || code == kDosAccessDenied) {
         file.dosError = code;
         return Skip(file, ExtractSkip::kNameRefused, 0);
       }
-      return Fatal(code, file.dosName);
+      return Fatal(code, file.dosName, Here());
     }
-    if (!(entry.startSector == 0 && entry.sectorCount == 0) && !CopyChain(entry.startSector, file)) return;
+    if (!(entry.startSector == 0 && entry.sectorCount == 0) && !CopyChain(entry, file)) return;
     dos_.FileClose(out_);
-    if (int code = dos_.FileIoError()) return Fatal(code, file.dosName);
+    if (int code = dos_.FileIoError()) return Fatal(code, file.dosName, Here());
     result_.files.push_back(std::move(file));
   }
 
-  // Copies the chain from `sector` into out_; false when the file was skipped or a failure ended all.
-  bool CopyChain(uint16_t sector, ExtractedFile& file) {
+  // Copies the chain of `entry` into out_; false when the file was skipped or a failure ended all.
+  bool CopyChain(const AtariEntry& entry, ExtractedFile& file) {
     std::memset(visited_, 0, sizeof visited_);
-    const uint32_t r = static_cast<uint32_t>(layout_.recordsPerSector);
-    for (uint32_t n = sector;;) {
-      if (n == 0 || n > static_cast<uint32_t>(layout_.sectors)) return Damaged(file, ExtractSkip::kSectorOutOfRange, n);
+    const uint32_t r = static_cast<uint32_t>(geometry_.sectorSize / kRecordSize);
+    for (uint32_t n = entry.startSector;;) {
+      if (n == 0 || n > static_cast<uint32_t>(geometry_.sectors)) return Damaged(file, ExtractSkip::kSectorOutOfRange, n);
       if (visited_[n / 8] & (1u << (n % 8))) return Damaged(file, ExtractSkip::kChainLoops, n);
       visited_[n / 8] |= static_cast<uint8_t>(1u << (n % 8));
-      dos_.FileSeek(image_, RecordOfSector(layout_, n));
+      dos_.FileSeek(image_, RecordOfSector(geometry_, n));
       uint32_t got = 0;
       dos_.FileReadBlock(image_, sector_, r, got);
       int code = dos_.FileIoError();
       if (code == kDosReadPastEnd || (code == 0 && got < r)) return Damaged(file, ExtractSkip::kImageTooShort, n);
       if (code) {
         dos_.FileAbandon(out_);
-        Fatal(code, "IMAGE " + UpperDosName(StripFillBlanks(image_.name)));
+        Fatal(code, "IMAGE " + UpperDosName(StripFillBlanks(image_.name)), -1);
         return false;
       }
-      SectorLink link = UnpackLink(layout_, sector_);
-      if (link.count > layout_.dataBytes) return Damaged(file, ExtractSkip::kCountTooLarge, n);
+      SectorLink link = ReadLink(sector_, geometry_.sectorSize, entry.flags);
+      if (link.count > geometry_.dataBytes) return Damaged(file, ExtractSkip::kCountTooLarge, n);
       dos_.FileWriteBlock(out_, sector_, link.count);
       if (int wcode = dos_.FileIoError()) {
         dos_.FileAbandon(out_);
-        Fatal(wcode, file.dosName);
+        Fatal(wcode, file.dosName, Here());
         return false;
       }
       file.bytes += link.count;
@@ -107,15 +106,20 @@ class Extractor {
     result_.files.push_back(std::move(file));
   }
 
-  void Fatal(int code, const std::string& who) {
+  // The place in the selection of the entry being extracted.
+  int Here() const { return static_cast<int>(result_.files.size()); }
+
+  void Fatal(int code, const std::string& who, int entry) {
     result_.fatal = true;
     result_.dosError = code;
+    result_.fatalEntry = entry;
     result_.message = Printable(who) + ": DOS ERROR " + std::to_string(code);
   }
 
   Dos& dos_;
-  const DensityLayout& layout_;
+  const ImageGeometry& geometry_;
   ImageProgress& progress_;
+  ExtractTarget& target_;
   DiskFile image_, out_;
   uint8_t sector_[kMaxSectorSize];
   uint8_t visited_[kMaxSectors / 8 + 1];
@@ -164,10 +168,23 @@ std::string SkipText(const ExtractedFile& file) {
   return who;
 }
 
+bool CurrentDirectoryTarget::Bind(Dos& dos, const DiskFile& image, const std::string& dosName, DiskFile& out) {
+  if (dos.SameHostFile(image, dosName)) return false;
+  dos.FileAssign(out, dosName);
+  return true;
+}
+
+ExtractResult ExtractEntries(Dos& dos, const DiskFile& image, const ImageGeometry& geometry,
+                             const std::vector<const AtariEntry*>& entriesInSelectionOrder, ImageProgress& progress,
+                             ExtractTarget& target) {
+  Extractor extractor(dos, geometry, progress, target);
+  return extractor.Run(image, entriesInSelectionOrder);
+}
+
 ExtractResult ExtractEntries(Dos& dos, const DiskFile& image, Density density,
                              const std::vector<const AtariEntry*>& entriesInSelectionOrder, ImageProgress& progress) {
-  Extractor extractor(dos, LayoutOf(density), progress);
-  return extractor.Run(image, entriesInSelectionOrder);
+  CurrentDirectoryTarget here;
+  return ExtractEntries(dos, image, GeometryOf(density), entriesInSelectionOrder, progress, here);
 }
 
 ExtractResult ExtractEntries(Dos& dos, std::string_view imageName, Density density,

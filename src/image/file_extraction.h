@@ -49,9 +49,28 @@ struct ExtractedFile {
 struct ExtractResult {
   bool fatal = false;      // the extraction ended early
   int dosError = 0;        // fatal: the DOS code
+  int fatalEntry = -1;     // fatal: the place in the selection of the file being written, or -1
+                           // when the image could not be read
   std::string message;     // fatal: what happened, in capitals
-  std::vector<ExtractedFile> files;  // one per entry handled, in selection order
+  std::vector<ExtractedFile> files;  // one per entry handled, in selection order; a fatal failure
+                                     // leaves out the entry it happened on and all after it
   int Skipped() const;
+};
+
+// Where extracted files go: binds the output of each entry before it is created.
+class ExtractTarget {
+ public:
+  virtual ~ExtractTarget() = default;
+  // Binds `out` to the PC file for `dosName` (capitals, 8.3 with the dot); false when that file is
+  // the image being read (`image`, open).
+  virtual bool Bind(Dos& dos, const DiskFile& image, const std::string& dosName, DiskFile& out) = 0;
+};
+
+// The PC files of the current directory, named as the DOS services resolve names (the short name
+// of a listed file stands for it).
+class CurrentDirectoryTarget final : public ExtractTarget {
+ public:
+  bool Bind(Dos& dos, const DiskFile& image, const std::string& dosName, DiskFile& out) override;
 };
 
 // The padded output name of an entry: 8 name characters, ".", 3 extension characters; NULs become
@@ -69,5 +88,10 @@ ExtractResult ExtractEntries(Dos& dos, std::string_view imageName, Density densi
 // image: bound by the caller (FileAssign, or FileAssignHostPath for a path given to a tool), closed.
 ExtractResult ExtractEntries(Dos& dos, const DiskFile& image, Density density,
                              const std::vector<const AtariEntry*>& entriesInSelectionOrder, ImageProgress& progress);
+// The same for an image in any layout read (atr_format.h), into the files `target` binds. The
+// links of an entry flagged kLongLinkFlag are 16 bits wide.
+ExtractResult ExtractEntries(Dos& dos, const DiskFile& image, const ImageGeometry& geometry,
+                             const std::vector<const AtariEntry*>& entriesInSelectionOrder, ImageProgress& progress,
+                             ExtractTarget& target);
 
 }  // namespace orbis

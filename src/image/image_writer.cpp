@@ -33,8 +33,8 @@ class Writer {
   Writer(Dos& dos, const DensityLayout& layout, const std::vector<ImageSource>& files, ImageProgress& progress)
       : dos_(dos), layout_(layout), files_(files), progress_(progress) {}
 
-  WriteResult Run(std::string_view imageName) {
-    dos_.FileAssign(image_, imageName);
+  WriteResult Run(const DiskFile& imageBinding) {
+    image_ = imageBinding;
     dos_.FileCreate(image_, kRecordSize);
     if (Failed(-1)) return result_;
     progress_.Report(ImageStep::kHeader, {}, 0);
@@ -67,12 +67,27 @@ class Writer {
     }
   }
 
+  // The next `want` bytes of file k into the sector buffer; false (and the result set) on a failure.
+  bool ReadSource(const ImageSource& src, int k, int64_t offset, uint32_t want) {
+    if (src.bytes) {
+      if (want > 0) std::memcpy(sector_, src.bytes->data() + offset, want);
+      return true;
+    }
+    uint32_t got = 0;
+    dos_.FileReadBlock(pc_, sector_, want, got);
+    if (Failed(k)) return false;
+    return got == want || SizeChanged(k);
+  }
+
   bool WriteFile(int k) {
     const ImageSource& src = files_[static_cast<size_t>(k)];
     progress_.Report(ImageStep::kAddingFile, src.name, k + 1);
-    dos_.FileAssign(pc_, src.name);
-    dos_.FileOpenRead(pc_, 1);
-    if (Failed(k)) return false;
+    if (src.bytes && src.bytes->size() != static_cast<size_t>(src.size)) return SizeChanged(k);
+    if (!src.bytes) {
+      if (src.hostPath.empty()) dos_.FileAssign(pc_, src.name); else dos_.FileAssignHostPath(pc_, src.hostPath);
+      dos_.FileOpenRead(pc_, 1);
+      if (Failed(k)) return false;
+    }
     starts_[k] = cur_;
     counts_[k] = static_cast<uint16_t>(StoredSectors(layout_, src));
     int64_t remaining = src.size;
@@ -80,18 +95,16 @@ class Writer {
       uint16_t next = NextDataSector(layout_, cur_);
       uint32_t want = static_cast<uint32_t>(std::min<int64_t>(remaining, layout_.dataBytes));
       std::memset(sector_, 0, sizeof sector_);
-      uint32_t got = 0;
-      dos_.FileReadBlock(pc_, sector_, want, got);
-      if (Failed(k)) return false;
-      if (got < want) return SizeChanged(k);
-      remaining -= got;
-      PackLink(layout_, sector_, {static_cast<uint8_t>(k), remaining == 0 ? uint16_t{0} : next, static_cast<uint8_t>(got)});
+      if (!ReadSource(src, k, src.size - remaining, want)) return false;
+      remaining -= want;
+      PackLink(layout_, sector_, {static_cast<uint8_t>(k), remaining == 0 ? uint16_t{0} : next, static_cast<uint8_t>(want)});
       dos_.FileWriteBlock(image_, sector_, static_cast<uint32_t>(layout_.recordsPerSector));
       if (cur_ == layout_.lastBeforeSystem) WriteZeros(static_cast<uint32_t>(layout_.systemRecords));
       if (Failed(-1)) return false;
       cur_ = next;
       ++used_;
     }
+    if (src.bytes) return true;
     uint8_t extra;
     uint32_t got = 0;
     dos_.FileReadBlock(pc_, &extra, 1, got);
@@ -115,10 +128,14 @@ class Writer {
     for (size_t k = 0; k < files_.size(); ++k) {
       if (layout_.density == kDoubleDensity && k % kEntriesPerBlock == 0) WriteZeros(8);
       DirectoryEntry e{};
-      e.flags = kWrittenFlags;
+      e.flags = files_[k].flags;
       e.sectorCount = counts_[k];
       e.startSector = starts_[k];
-      DirectoryNameOf(files_[k].name, e.name);
+      if (files_[k].entryName.size() == sizeof e.name) {
+        std::memcpy(e.name, files_[k].entryName.data(), sizeof e.name);
+      } else {
+        DirectoryNameOf(files_[k].name, e.name);
+      }
       EncodeEntry(e, record);
       dos_.FileWriteRecord(image_, record);
     }
@@ -178,17 +195,11 @@ void DirectoryNameOf(std::string_view pcName, char out[11]) {
   std::copy_n(ext.begin(), std::min<size_t>(ext.size(), 3), out + 8);
 }
 
-WriteResult CheckSelection(Density density, std::string_view imageName, const std::vector<ImageSource>& files) {
+WriteResult CheckCapacity(Density density, const std::vector<ImageSource>& files) {
   const DensityLayout& layout = LayoutOf(density);
-  if (files.empty()) return Refusal(WriteRefusal::kNoFiles, "NO FILES SELECTED");
   if (files.size() > kDirectoryEntries) return Refusal(WriteRefusal::kTooManyFiles, "MAXIMUM NUMBER OF FILES IS 64");
-  std::string image = DosNameOf(imageName);
   uint64_t total = 0;
-  for (size_t i = 0; i < files.size(); ++i) {
-    if (DosNameOf(files[i].name) == image)
-      return Refusal(WriteRefusal::kFileIsImage, image + " IS THE IMAGE BEING WRITTEN", static_cast<int>(i));
-    total += StoredSectors(layout, files[i]);
-  }
+  for (const ImageSource& f : files) total += StoredSectors(layout, f);
   if (total > static_cast<uint64_t>(layout.linkableCapacity))
     return Refusal(WriteRefusal::kTooBig, "FILES NEED " + std::to_string(total) + " SECTORS, " + DensityName(density) +
                                               " DENSITY HOLDS " + std::to_string(layout.linkableCapacity));
@@ -197,12 +208,32 @@ WriteResult CheckSelection(Density density, std::string_view imageName, const st
   return ok;
 }
 
+WriteResult CheckSelection(Density density, std::string_view imageName, const std::vector<ImageSource>& files) {
+  if (files.empty()) return Refusal(WriteRefusal::kNoFiles, "NO FILES SELECTED");
+  if (files.size() > kDirectoryEntries) return Refusal(WriteRefusal::kTooManyFiles, "MAXIMUM NUMBER OF FILES IS 64");
+  std::string image = DosNameOf(imageName);
+  for (size_t i = 0; i < files.size(); ++i)
+    if (DosNameOf(files[i].name) == image)
+      return Refusal(WriteRefusal::kFileIsImage, image + " IS THE IMAGE BEING WRITTEN", static_cast<int>(i));
+  return CheckCapacity(density, files);
+}
+
 WriteResult WriteImage(Dos& dos, Density density, std::string_view imageName,
                        const std::vector<ImageSource>& filesInSelectionOrder, ImageProgress& progress) {
   WriteResult check = CheckSelection(density, imageName, filesInSelectionOrder);
   if (check.status != WriteStatus::kWritten) return check;
+  DiskFile image;
+  dos.FileAssign(image, imageName);
   Writer writer(dos, LayoutOf(density), filesInSelectionOrder, progress);
-  return writer.Run(imageName);
+  return writer.Run(image);
+}
+
+WriteResult WriteImageAt(Dos& dos, Density density, const DiskFile& image,
+                         const std::vector<ImageSource>& filesInOrder, ImageProgress& progress) {
+  WriteResult check = CheckCapacity(density, filesInOrder);
+  if (check.status != WriteStatus::kWritten) return check;
+  Writer writer(dos, LayoutOf(density), filesInOrder, progress);
+  return writer.Run(image);
 }
 
 }  // namespace orbis

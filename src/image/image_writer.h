@@ -25,6 +25,12 @@ struct ImageSource {
   std::string name;     // padded form as listed, e.g. "GAME    .COM"
   int32_t size = 0;     // bytes, as recorded when the file was listed
   uint16_t sectors128 = 0, sectors256 = 0;  // as the PC list keeps them (the writer uses size)
+  // For the command-line tool:
+  std::string hostPath = {};                // when set, the file is read from this host path
+  const std::vector<uint8_t>* bytes = nullptr;  // when set, these are the file's `size` bytes
+  std::string entryName = {};               // 11 characters: the directory name as it is (an entry
+                                            // kept when an image is rewritten); else made from name
+  uint8_t flags = kWrittenFlags;            // the directory entry's flags
 };
 
 enum class WriteStatus : uint8_t { kWritten, kRefused, kFailed };
@@ -48,8 +54,15 @@ uint32_t StoredSectors(const DensityLayout& layout, const ImageSource& source);
 void DirectoryNameOf(std::string_view pcName, char out[11]);
 // The checks that come before writing; status kWritten when the selection may be written.
 WriteResult CheckSelection(Density density, std::string_view imageName, const std::vector<ImageSource>& files);
+// The limits of an image alone: at most 64 files, within the sectors a chain can reach.
+WriteResult CheckCapacity(Density density, const std::vector<ImageSource>& files);
 
 WriteResult WriteImage(Dos& dos, Density density, std::string_view imageName,
                        const std::vector<ImageSource>& filesInSelectionOrder, ImageProgress& progress);
+// Writes the image bound to `image` (for a tool: FileAssignHostPath), refusing only what
+// CheckCapacity refuses: no files make an empty image, and the caller has made sure that no file
+// is the image itself.
+WriteResult WriteImageAt(Dos& dos, Density density, const DiskFile& image,
+                         const std::vector<ImageSource>& filesInOrder, ImageProgress& progress);
 
 }  // namespace orbis

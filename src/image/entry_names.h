@@ -1,0 +1,20 @@
+// The names of directory entries as the command-line tool prints and matches them: the name that
+// extraction writes (the 11 stored characters with a dot after the 8th, fill taken out, as DOS
+// takes it), or for a name DOS would not take, the stored form in quotes.
+#pragma once
+
+#include <string>
+
+namespace orbis {
+
+// The name extraction writes, in code page 437 ("F0.BIN", "README"); empty when DOS would not
+// take it (it cannot be extracted). NUL bytes are fill, like blanks.
+std::string ExtractName(const char stored[11]);
+// The name to print: the extract name, or the stored form "NAME    .EXT" in quotes; UTF-8 with
+// nothing a terminal could act on (printable_text.h).
+std::string PrintedEntryName(const char stored[11]);
+// The extract name a NAME argument (UTF-8, any case, with or without fill blanks) stands for; empty
+// when no entry can have it.
+std::string NameArgumentKey(const std::string& arg);
+
+}  // namespace orbis

@@ -1,0 +1,228 @@
+// The check, in the order of the image: header, VTOC, directory, chains, and the bitmap against
+// the chains. A damaged chain leaves the sectors after the damage unaccounted for, so the sectors
+// that no file uses and the VTOC's sums are judged only when every chain could be followed.
+#include "image/image_check.h"
+
+#include <cstring>
+#include <functional>
+#include <map>
+#include <set>
+
+#include "image/entry_names.h"
+#include "image/sector_chains.h"
+
+namespace orbis {
+namespace {
+
+std::string Hex(unsigned byte) {
+  const char* digits = "0123456789ABCDEF";
+  return std::string("0x") + digits[(byte >> 4) & 15] + digits[byte & 15];
+}
+
+std::string Sectors(uint32_t first, uint32_t last) {
+  return first == last ? "sector " + std::to_string(first)
+                       : "sectors " + std::to_string(first) + " to " + std::to_string(last);
+}
+
+class Checker {
+ public:
+  explicit Checker(const LoadedImage& image)
+      : im_(image), g_(*image.geometry), layout_(LayoutOf(image.geometry->density)),
+        owner_(static_cast<size_t>(image.geometry->sectors) + 1, -1) {}
+
+  std::vector<CheckFinding> Run() {
+    Header();
+    Vtoc();
+    Directory();
+    Names();
+    Chains();
+    BitmapAgainstChains();
+    return std::move(out_);
+  }
+
+ private:
+  void Problem(std::string text) { out_.push_back({true, std::move(text)}); }
+  void Note(std::string text) { out_.push_back({false, std::move(text)}); }
+  void VtocProblem(std::string text) {
+    ++vtocProblems_;
+    Problem(std::move(text));
+  }
+
+  // One line per run of sectors from `first` to `last` for which `pick` holds.
+  void Runs(uint32_t first, uint32_t last, const std::function<bool(uint32_t)>& pick, const std::string& what) {
+    for (uint32_t s = first; s <= last; ++s) {
+      if (!pick(s)) continue;
+      uint32_t end = s;
+      while (end < last && pick(end + 1)) ++end;
+      VtocProblem(Sectors(s, end) + " " + what);
+      s = end;
+    }
+  }
+
+  void Header() {
+    const uint8_t* h = im_.bytes.data();
+    if (!HasAtrSignature(h)) Problem("the header does not begin with the ATR signature 96 02");
+    uint32_t paragraphs = static_cast<uint32_t>(h[2] | h[3] << 8 | h[6] << 16);
+    uint32_t expected = static_cast<uint32_t>(g_.fileSize - kHeaderSize) / kRecordSize;
+    if (paragraphs == 2 * expected) {
+      Note("the header counts the image in 8-byte units, as some tools write it");
+    } else if (paragraphs != expected) {
+      Problem("the header gives " + std::to_string(static_cast<uint64_t>(paragraphs) * kRecordSize) +
+              " bytes of sectors; the file holds " + std::to_string(g_.fileSize - kHeaderSize));
+    }
+    uint32_t sectorSize = static_cast<uint32_t>(h[4] | h[5] << 8);
+    if (sectorSize != static_cast<uint32_t>(g_.sectorSize))
+      Problem("the header gives sectors of " + std::to_string(sectorSize) + " bytes; an image of this size has " +
+              std::to_string(g_.sectorSize) + "-byte sectors");
+  }
+
+  void Vtoc() {
+    uint8_t code = im_.vtoc[0];
+    bool codeOk = g_.layout == ImageLayout::kDriveEnhanced ? (code == 2 || code == 3)
+                                                            : code == (g_.layout == ImageLayout::kEnhanced ? 3 : 2);
+    if (!codeOk)
+      VtocProblem("the VTOC code is " + std::to_string(code) + "; this layout has " +
+                  (g_.layout == ImageLayout::kEnhanced ? "3" : g_.layout == ImageLayout::kDriveEnhanced ? "2 or 3" : "2"));
+    uint32_t capacity = 0;
+    for (uint32_t s = 1; s <= static_cast<uint32_t>(g_.sectors); ++s) capacity += im_.IsDataSector(s) ? 1 : 0;
+    if (im_.system == FileSystemKind::kDos2) Note("the VTOC counts 707 sectors, as DOS 2 does: sector 720 stays unused");
+    uint32_t total = im_.TotalSectors();
+    if (total != capacity)
+      VtocProblem("the VTOC counts " + std::to_string(total) + " sectors; this layout has " + std::to_string(capacity) +
+                  " data sectors");
+    const uint32_t last = static_cast<uint32_t>(g_.sectors);
+    if (im_.system == FileSystemKind::kDos25) {
+      FreeCount("the VTOC", 0, kDos2LastDataSector, VtocFree(im_.vtoc));
+      const uint8_t* second = im_.SystemSector(kSecondVtocSector);
+      FreeCount("the second VTOC", kDos2LastDataSector + 1, kSecondVtocSector - 1,
+                static_cast<uint32_t>(second[kSecondVtocFreeByte] | second[kSecondVtocFreeByte + 1] << 8));
+      if (std::memcmp(second, im_.vtoc + kVtocBitmapStart + kSecondVtocFirstSector / 8, kSecondVtocCopyBytes) != 0)
+        VtocProblem("the second VTOC's copy of the bitmap of sectors 48 to 719 differs from the VTOC");
+    } else {
+      FreeCount("the VTOC", 0, last, VtocFree(im_.vtoc));
+      uint32_t covered = static_cast<uint32_t>((layout_.vtocLength - kVtocBitmapStart) * 8 - 1);
+      Runs(last + 1, covered, [&](uint32_t s) { return im_.MarkedFree(s); }, "past the end of the image marked free");
+    }
+    Runs(0, last, [&](uint32_t s) { return !im_.IsDataSector(s) && im_.MarkedFree(s); },
+         "marked free, though not data sectors");
+  }
+
+  void FreeCount(const std::string& which, uint32_t first, uint32_t last, uint32_t counted) {
+    uint32_t bits = 0;
+    for (uint32_t s = first; s <= last; ++s) bits += im_.MarkedFree(s) ? 1 : 0;
+    if (bits != counted)
+      VtocProblem(which + " counts " + std::to_string(counted) + " free sectors; its bitmap marks " +
+                  std::to_string(bits));
+  }
+
+  void Directory() {
+    bool afterUnused = false;
+    for (int i = 0; i < kDirectoryEntries; ++i) {
+      DirectoryEntry e = DecodeEntry(im_.bytes.data() + static_cast<size_t>(DirectoryEntryRecord(layout_, i)) * kRecordSize);
+      std::string entry = "directory entry " + std::to_string(i);
+      if (e.flags == 0) {
+        afterUnused = true;
+      } else if (IsFileEntry(g_, e.flags)) {
+        if (afterUnused)
+          Problem(PrintedEntryName(e.name) + ": its entry follows an unused one, where DOS stops reading the directory");
+      } else if (e.flags & 0x80) {
+        // deleted
+      } else if (e.flags & 0x01) {
+        Problem(entry + " (" + PrintedEntryName(e.name) + ") is a file left open for writing (flags " + Hex(e.flags) +
+                "), not read as a file");
+      } else if (e.flags & 0x10) {
+        Note(entry + " (" + PrintedEntryName(e.name) + ") is a MyDOS subdirectory, not read");
+      } else {
+        Note(entry + " has flags " + Hex(e.flags) + " and is not read as a file");
+      }
+    }
+  }
+
+  void Names() {
+    std::map<std::string, std::string> seen;
+    for (const StoredEntry& f : im_.files) {
+      std::string label = PrintedEntryName(f.name);
+      if (std::memchr(f.name, '\0', sizeof f.name) != nullptr)
+        Note(label + ": its name is padded with NUL bytes, which are read as blanks");
+      if (f.index < 0) Problem(label + ": its entry lies in the unused half of a directory sector");
+      std::string name = ExtractName(f.name);
+      if (name.empty()) {
+        Problem(label + ": not a valid 8.3 name, so it cannot be extracted");
+      } else if (!seen.emplace(name, label).second) {
+        Problem("two entries are named " + label + ": extracting both would write one over the other");
+      }
+    }
+  }
+
+  void Chains() {
+    for (size_t k = 0; k < im_.files.size(); ++k) {
+      const StoredEntry& f = im_.files[k];
+      std::string label = PrintedEntryName(f.name);
+      if (f.startSector == 0 && f.sectorCount == 0) {
+        Note(label + ": an empty file without a sector (start sector 0), as some tools write it");
+        continue;
+      }
+      ChainWalk w = WalkChain(im_, f);
+      if (w.Damaged()) {
+        chainsBroken_ = true;
+        Problem(label + ": " + DamageWords(w.damage, w.damageSector));
+      }
+      bool outside = false, numbered = false;
+      for (size_t j = 0; j < w.sectors.size(); ++j) {
+        uint32_t s = w.sectors[j];
+        int& owner = owner_[s];
+        if (owner >= 0 && owner != static_cast<int>(k)) {
+          if (crossed_.emplace(owner, static_cast<int>(k)).second)
+            Problem(label + " and " + PrintedEntryName(im_.files[static_cast<size_t>(owner)].name) + " both use sector " +
+                    std::to_string(s));
+          chainsBroken_ = true;
+        } else {
+          owner = static_cast<int>(k);
+          ++used_;
+        }
+        if (!outside && !im_.IsDataSector(s)) {
+          outside = true;
+          Problem(label + ": its chain runs through sector " + std::to_string(s) + ", which is not a data sector");
+        }
+        if (!numbered && !(f.flags & kLongLinkFlag) && f.index >= 0 && w.fileNumbers[j] != f.index) {
+          numbered = true;
+          Problem(label + ": sector " + std::to_string(s) + " carries file number " + std::to_string(w.fileNumbers[j]) +
+                  ", its entry is number " + std::to_string(f.index));
+        }
+      }
+      if (!w.Damaged() && w.sectors.size() != f.sectorCount)
+        Problem(label + ": its entry counts " + std::to_string(f.sectorCount) + " sectors; its chain has " +
+                std::to_string(w.sectors.size()));
+    }
+  }
+
+  void BitmapAgainstChains() {
+    const uint32_t last = static_cast<uint32_t>(g_.sectors);
+    Runs(1, last, [&](uint32_t s) { return owner_[s] >= 0 && im_.MarkedFree(s); }, "in use by files but marked free");
+    if (chainsBroken_) return;
+    Runs(1, last, [&](uint32_t s) { return im_.IsDataSector(s) && owner_[s] < 0 && !im_.MarkedFree(s); },
+         "marked in use, but no file uses them");
+    if (vtocProblems_ == 0 && im_.FreeSectors() + used_ != im_.TotalSectors())
+      Problem("the VTOC counts " + std::to_string(im_.FreeSectors()) + " free sectors and the files use " +
+              std::to_string(used_) + ": together not its total of " + std::to_string(im_.TotalSectors()));
+  }
+
+  const LoadedImage& im_;
+  const ImageGeometry& g_;
+  const DensityLayout& layout_;
+  std::vector<int> owner_;          // sector -> index into im_.files, or -1
+  std::set<std::pair<int, int>> crossed_;
+  uint32_t used_ = 0;
+  int vtocProblems_ = 0;
+  bool chainsBroken_ = false;
+  std::vector<CheckFinding> out_;
+};
+
+}  // namespace
+
+std::vector<CheckFinding> CheckImage(const LoadedImage& image) {
+  Checker checker(image);
+  return checker.Run();
+}
+
+}  // namespace orbis

@@ -1,0 +1,133 @@
+// Reading a whole image: one block read through the DOS services, then the VTOC and the directory
+// records picked out of the buffer at the catalogue reader's places.
+#include "image/loaded_image.h"
+
+#include <cstring>
+
+namespace orbis {
+namespace {
+
+void ReadDirectory(LoadedImage& image) {
+  const DensityLayout& layout = LayoutOf(image.geometry->density);
+  const bool halves = layout.density == kDoubleDensity;  // the first half of each record pair is filler
+  for (int i = 0; i < layout.directoryRecords; ++i) {
+    const uint8_t* record = image.bytes.data() + (static_cast<size_t>(layout.firstDirectoryRecord) + i) * kRecordSize;
+    DirectoryEntry e = DecodeEntry(record);
+    if (!IsFileEntry(*image.geometry, e.flags)) continue;
+    StoredEntry s;
+    s.index = !halves ? i : (i % 16 >= 8 ? i / 16 * kEntriesPerBlock + i % 16 - 8 : -1);
+    s.flags = e.flags;
+    s.sectorCount = e.sectorCount;
+    s.startSector = e.startSector;
+    std::memcpy(s.name, e.name, sizeof s.name);
+    image.files.push_back(s);
+  }
+}
+
+void ReadVtoc(LoadedImage& image) {
+  const DensityLayout& layout = LayoutOf(image.geometry->density);
+  const uint8_t* at = image.bytes.data() + static_cast<size_t>(layout.vtocRecord) * kRecordSize;
+  if (layout.density == kEnhancedDensity) {
+    std::memcpy(image.vtoc + 128, at, 128);  // sector 359
+    std::memcpy(image.vtoc, at + 128, 128);  // sector 360
+  } else {
+    std::memcpy(image.vtoc, at, 128);
+  }
+  if (image.geometry->layout == ImageLayout::kDriveEnhanced && image.vtoc[0] == 2) {
+    image.system = FileSystemKind::kDos25;
+  } else if ((image.geometry->layout == ImageLayout::kSingle || image.geometry->layout == ImageLayout::kShortBootDouble) &&
+             VtocTotal(image.vtoc) == LayoutOf(kSingleDensity).capacity - 1) {
+    image.system = FileSystemKind::kDos2;
+  } else {
+    image.system = FileSystemKind::kMyDos;
+  }
+}
+
+}  // namespace
+
+uint32_t LoadedImage::FreeSectors() const {
+  uint32_t n = VtocFree(vtoc);
+  if (system == FileSystemKind::kDos25) {
+    const uint8_t* second = SystemSector(kSecondVtocSector);
+    n += static_cast<uint32_t>(second[kSecondVtocFreeByte] | second[kSecondVtocFreeByte + 1] << 8);
+  }
+  return n;
+}
+
+const uint8_t* LoadedImage::Sector(uint32_t n) const {
+  if (n == 0 || geometry == nullptr) return nullptr;
+  uint64_t at = ByteOfSector(*geometry, n);
+  return at + static_cast<uint64_t>(geometry->sectorSize) <= bytes.size() ? bytes.data() + at : nullptr;
+}
+
+const uint8_t* LoadedImage::SystemSector(uint32_t s) const {
+  if (s >= kSecondVtocSector) return Sector(s);
+  return bytes.data() + SystemSectorByte(*geometry, s);
+}
+
+bool LoadedImage::IsDataSector(uint32_t s) const {
+  const DensityLayout& layout = LayoutOf(geometry->density);
+  uint32_t lastBeforeSystem = layout.lastBeforeSystem;
+  uint32_t last = static_cast<uint32_t>(geometry->sectors);
+  switch (geometry->layout) {
+    case ImageLayout::kEnhanced: last = layout.lastDataSector; break;
+    case ImageLayout::kShortBootDouble: lastBeforeSystem = LayoutOf(kSingleDensity).lastBeforeSystem; break;
+    case ImageLayout::kDriveEnhanced:
+      if (system == FileSystemKind::kDos25) {
+        lastBeforeSystem = LayoutOf(kSingleDensity).lastBeforeSystem;
+        if (s >= kDos25FirstHighSector && s <= kDos25LastDataSector) return true;
+        last = kDos2LastDataSector;
+      }
+      break;
+    default: break;
+  }
+  if (system == FileSystemKind::kDos2) last = kDos2LastDataSector;
+  return (s >= kFirstDataSector && s <= lastBeforeSystem) || (s >= kAfterSystemArea && s <= last);
+}
+
+bool LoadedImage::MarkedFree(uint32_t s) const {
+  if (system == FileSystemKind::kDos25 && s > kDos2LastDataSector) {
+    const uint8_t* second = SystemSector(kSecondVtocSector);
+    uint32_t byte = s / 8 - kSecondVtocFirstSector / 8;
+    return byte < static_cast<uint32_t>(kSecondVtocFreeByte) && (second[byte] & BitmapMask(s)) != 0;
+  }
+  return VtocSectorFree(vtoc, s);
+}
+
+LoadResult LoadImageBytes(std::vector<uint8_t> bytes, LoadedImage& image, bool requireSignature) {
+  image = LoadedImage{};
+  LoadResult r;
+  image.geometry = GeometryOfSize(static_cast<int64_t>(bytes.size()));
+  if (image.geometry == nullptr) return r.status = LoadStatus::kNotAnImage, r;
+  if (requireSignature && !HasAtrSignature(bytes.data())) return r.status = LoadStatus::kNoSignature, r;
+  image.bytes = std::move(bytes);
+  ReadVtoc(image);
+  ReadDirectory(image);
+  return r;
+}
+
+LoadResult LoadImage(Dos& dos, const DiskFile& file, int64_t size, LoadedImage& image, bool requireSignature) {
+  LoadResult r;
+  if (GeometryOfSize(size) == nullptr) return r.status = LoadStatus::kNotAnImage, r;
+  std::vector<uint8_t> bytes(static_cast<size_t>(size) + kRecordSize);
+  DiskFile f = file;
+  dos.FileOpenRead(f, kRecordSize);
+  uint32_t got = 0;
+  dos.FileReadBlock(f, bytes.data(), static_cast<uint32_t>(bytes.size() / kRecordSize), got);
+  dos.FileClose(f);
+  if (int code = dos.FileIoError()) {
+    r.status = LoadStatus::kUnreadable;
+    r.dosError = code;
+    return r;
+  }
+  // The file changed its length since it was looked at: not the image it was.
+  if (static_cast<int64_t>(got) * kRecordSize != size) {
+    r.status = LoadStatus::kUnreadable;
+    r.dosError = kDosReadPastEnd;
+    return r;
+  }
+  bytes.resize(static_cast<size_t>(size));
+  return LoadImageBytes(std::move(bytes), image, requireSignature);
+}
+
+}  // namespace orbis

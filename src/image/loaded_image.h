@@ -1,0 +1,73 @@
+// An image file read whole into memory, for the command-line tool: its geometry, its VTOC and the
+// directory entries that hold files, each with its place in the directory. The entries are the
+// ones the catalogue reader lists (the same records, the same flags, in the same order); their
+// names stay as stored (NUL fill and all). The file is read with one open and one read.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "image/atr_format.h"
+#include "platform/dos_files.h"
+
+namespace orbis {
+
+// The file system on an image, told by its layout and VTOC: this program's own and MyDOS's are
+// one; DOS 2 counts 707 sectors on a single-density image or one of 128-byte boot sectors (sector
+// 720 unused); DOS 2.5 is the 1,040-sector layout with VTOC code 2 and a second VTOC in 1,024.
+enum class FileSystemKind : uint8_t { kMyDos, kDos2, kDos25 };
+
+struct StoredEntry {
+  int index = 0;            // 0 to 63: the entry's place, the file number its sectors carry; -1
+                            // for an entry in the unused half of a double-density directory sector
+  uint8_t flags = 0;
+  uint16_t sectorCount = 0;
+  uint16_t startSector = 0;
+  char name[11] = {};       // as stored
+};
+
+struct LoadedImage {
+  const ImageGeometry* geometry = nullptr;
+  FileSystemKind system = FileSystemKind::kMyDos;
+  std::vector<uint8_t> bytes;      // the whole file
+  uint8_t vtoc[256] = {};          // as the catalogue reader copies it
+  std::vector<StoredEntry> files;  // in directory order
+
+  uint32_t TotalSectors() const { return VtocTotal(vtoc); }
+  // Free sectors: the VTOC's count, with the second VTOC's on DOS 2.5.
+  uint32_t FreeSectors() const;
+  // The sector-size bytes from the start of sector n (as the extractor reads them: a 128-byte
+  // boot sector of a 256-byte layout runs on into the next), or nullptr when n is 0 or they would
+  // pass the end of the file.
+  const uint8_t* Sector(uint32_t n) const;
+  // The bytes of system sector S (359 to 368, and DOS 2.5's 1,024).
+  const uint8_t* SystemSector(uint32_t s) const;
+  // Whether sector s may hold file data on this image's file system: from sector 4 to the system
+  // area, and from 369 to the last data sector (720, or 719 on DOS 2; on DOS 2.5 also 721 to
+  // 1,023; on this program's enhanced density up to 1,024, the last a link can name).
+  bool IsDataSector(uint32_t s) const;
+  // Whether the VTOC marks sector s free (on DOS 2.5 the second VTOC above 719).
+  bool MarkedFree(uint32_t s) const;
+};
+
+enum class LoadStatus : uint8_t {
+  kLoaded,
+  kNotAnImage,   // no layout has this file size
+  kNoSignature,  // the header does not start with 0x96 0x02
+  kUnreadable,   // the file could not be opened or read: dosError says why
+};
+
+struct LoadResult {
+  LoadStatus status = LoadStatus::kLoaded;
+  int dosError = 0;
+};
+
+// Reads the image bound to `file` (closed; a host path or a name), whose size is `size` bytes.
+// Without `requireSignature` a file of an image's size is read whatever its header holds (the
+// check reports it).
+LoadResult LoadImage(Dos& dos, const DiskFile& file, int64_t size, LoadedImage& image, bool requireSignature = true);
+// The same from bytes already in memory (tests, fuzzing).
+LoadResult LoadImageBytes(std::vector<uint8_t> bytes, LoadedImage& image, bool requireSignature = true);
+
+}  // namespace orbis

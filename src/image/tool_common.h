@@ -1,0 +1,68 @@
+// What the commands of orbisdisk-image share: their streams and exit statuses, the words for a
+// failure, and the finding of the files and images named on the command line. Every name that
+// goes into a message passes through printable_text.h.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "image/loaded_image.h"
+#include "platform/dos_files.h"
+#include "platform/host_lookup.h"
+
+namespace orbis::tool {
+
+constexpr int kDone = 0, kRefused = 1, kWrongUsage = 2;
+
+struct Io {
+  std::ostream& out;
+  std::ostream& err;
+};
+
+// "orbisdisk-image: why" and a pointer to --help on stderr; kWrongUsage.
+int WrongUsage(Io& io, const std::string& why);
+// "orbisdisk-image: why" on stderr; kRefused.
+int Refuse(Io& io, const std::string& why);
+
+// What a DOS code means, in words, with the code after it: "disk full (DOS error 101)".
+std::string DosErrorText(int code);
+// What a system error means, in words: "no such file", "permission denied".
+std::string SystemErrorText(int err);
+// An argument as it may be printed.
+std::string Shown(const std::string& arg);
+
+// A file named on the command line.
+struct NamedFile {
+  std::string arg;        // as given
+  std::string path;       // the host path to use: arg, or the file its short name stands for
+  std::string directory;  // the directory of its last component ("." for a bare name)
+  std::string hostName;   // its last component
+  struct stat st {};      // links followed
+};
+
+// Finds the file `arg` names: the host path as given, or, for a bare name that names no file of the
+// current directory, the file there whose short name it is (in any case). False (and a message)
+// when there is none.
+bool FindNamedFile(Io& io, host::NameLookup& names, const std::string& arg, NamedFile& file);
+
+// An image named on the command line, read whole.
+struct NamedImage {
+  NamedFile file;
+  std::string absolutePath;  // for reading it again after a change of directory
+  LoadedImage image;
+};
+// Finds and reads the image `arg` names; false (and a message) when it is not a readable image.
+bool OpenNamedImage(Io& io, Dos& dos, host::NameLookup& names, const std::string& arg, NamedImage& named,
+                    bool requireSignature = true);
+
+// The words of a density: "single", "enhanced", "double".
+const char* DensityWord(Density density);
+// What sets another tool's layout apart: "", " (128-byte boot sectors)", " (1,040 sectors)".
+std::string LayoutNote(const ImageGeometry& geometry);
+// The layout in words: "single density", "double density (128-byte boot sectors)", ...
+std::string LayoutWords(const ImageGeometry& geometry);
+
+}  // namespace orbis::tool

@@ -1,0 +1,89 @@
+// list: the image's density, VTOC totals and one line per entry with the name extraction writes,
+// its length in bytes (following the chain, as extraction does), its sector count and start
+// sector; a damaged entry shows what is wrong in place of its length. --json prints the same as
+// one JSON document.
+#include <cstdio>
+
+#include "image/entry_names.h"
+#include "image/printable_text.h"
+#include "image/sector_chains.h"
+#include "image/tool_commands.h"
+
+namespace orbis::tool {
+namespace {
+
+// A JSON string of printable text: only " and \ need escaping, as it holds no control character.
+std::string Json(const std::string& printable) {
+  std::string out = "\"";
+  for (char ch : printable) {
+    if (ch == '"' || ch == '\\') out += '\\';
+    out += ch;
+  }
+  return out + "\"";
+}
+
+void PrintText(Io& io, const NamedImage& named) {
+  const LoadedImage& im = named.image;
+  io.out << "density: " << DensityWord(im.geometry->density) << LayoutNote(*im.geometry) << "\n";
+  io.out << "total sectors: " << im.TotalSectors() << "\n";
+  io.out << "free sectors: " << im.FreeSectors() << "\n";
+  char line[160];
+  std::snprintf(line, sizeof line, "%-14s %7s %5s  %s\n", "NAME", "SECTORS", "START", "BYTES");
+  io.out << line;
+  for (const StoredEntry& e : im.files) {
+    ChainWalk w = WalkChain(im, e);
+    std::string length = w.Damaged() ? "damaged: " + DamageWords(w.damage, w.damageSector) : std::to_string(w.bytes);
+    std::string name = PrintedEntryName(e.name);
+    // Names are padded by characters, not bytes (code page 437 letters take two bytes in UTF-8).
+    size_t shown = 0;
+    for (char ch : name) shown += (static_cast<uint8_t>(ch) & 0xC0) != 0x80;
+    io.out << name << std::string(shown < 14 ? 14 - shown : 0, ' ');
+    std::snprintf(line, sizeof line, " %7u %5u  ", static_cast<unsigned>(e.sectorCount), static_cast<unsigned>(e.startSector));
+    io.out << line << length << "\n";
+  }
+}
+
+void PrintJson(Io& io, const NamedImage& named) {
+  const LoadedImage& im = named.image;
+  const ImageGeometry& g = *im.geometry;
+  io.out << "{\"image\": " << Json(Shown(named.file.arg)) << ", \"bytes\": " << g.fileSize
+         << ", \"density\": " << Json(DensityWord(g.density)) << ", \"sectors\": " << g.sectors
+         << ", \"sectorSize\": " << g.sectorSize << ", \"totalSectors\": " << im.TotalSectors()
+         << ", \"freeSectors\": " << im.FreeSectors() << ",\n \"entries\": [";
+  for (size_t k = 0; k < im.files.size(); ++k) {
+    const StoredEntry& e = im.files[k];
+    ChainWalk w = WalkChain(im, e);
+    std::string name = ExtractName(e.name);
+    io.out << (k ? ",\n  " : "\n  ") << "{\"name\": " << (name.empty() ? "null" : Json(PrintableCp437(name)))
+           << ", \"stored\": " << Json(PrintableCp437(OutputNameOf(e.name))) << ", \"flags\": " << unsigned{e.flags}
+           << ", \"sectors\": " << e.sectorCount << ", \"start\": " << e.startSector << ", \"bytes\": "
+           << (w.Damaged() ? "null" : std::to_string(w.bytes)) << ", \"damage\": "
+           << (w.Damaged() ? Json(DamageWords(w.damage, w.damageSector)) : "null") << "}";
+  }
+  io.out << (im.files.empty() ? "]}\n" : "\n ]}\n");
+}
+
+}  // namespace
+
+int ListCommand(Io& io, const std::vector<std::string>& args) {
+  bool json = false;
+  std::string imageArg;
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "--json") {
+      json = true;
+    } else if (imageArg.empty()) {
+      imageArg = args[i];
+    } else {
+      return WrongUsage(io, "list takes one image name");
+    }
+  }
+  if (imageArg.empty()) return WrongUsage(io, "list takes one image name");
+  Dos dos;
+  host::NameLookup names;
+  NamedImage named;
+  if (!OpenNamedImage(io, dos, names, imageArg, named)) return kRefused;
+  if (json) PrintJson(io, named); else PrintText(io, named);
+  return kDone;
+}
+
+}  // namespace orbis::tool

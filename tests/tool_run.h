@@ -1,0 +1,48 @@
+// Running orbisdisk-image's commands inside a test: the status and both streams, and the check
+// that what it printed can do nothing to a terminal.
+#pragma once
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "image/image_tool.h"
+
+namespace orbis::testing {
+
+struct ToolRun {
+  int status = 0;
+  std::string out, err;
+};
+
+inline ToolRun RunTool(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  ToolRun r;
+  r.status = RunImageTool(args, out, err);
+  r.out = out.str();
+  r.err = err.str();
+  return r;
+}
+
+// Valid UTF-8 with no control character but newline: nothing below U+0020, no U+007F, nothing from
+// U+0080 to U+009F.
+inline bool PrintableUtf8(const std::string& s) {
+  for (size_t i = 0; i < s.size();) {
+    unsigned char b = static_cast<unsigned char>(s[i]);
+    int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+    if (extra < 0 || i + static_cast<size_t>(extra) >= s.size()) return false;
+    unsigned c = extra == 0 ? b : extra == 1 ? (b & 0x1Fu) : extra == 2 ? (b & 0x0Fu) : (b & 0x07u);
+    for (int k = 1; k <= extra; ++k) {
+      unsigned char t = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
+      if ((t & 0xC0) != 0x80) return false;
+      c = c << 6 | (t & 0x3Fu);
+    }
+    bool overlong = (extra == 1 && c < 0x80) || (extra == 2 && c < 0x800) || (extra == 3 && c < 0x10000);
+    if (overlong || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+    if ((c < 0x20 && c != '\n') || c == 0x7F || (c >= 0x80 && c <= 0x9F)) return false;
+    i += 1 + static_cast<size_t>(extra);
+  }
+  return true;
+}
+
+}  // namespace orbis::testing
