@@ -88,7 +88,11 @@ void CatchEndingSignals(void (*handler)(int), int flags) {
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   action.sa_flags = flags;
-  for (int sig : EndingSignals()) Put(sig, action);
+  for (int sig : EndingSignals()) {
+    struct sigaction now {};
+    if (sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN && !haveReplaced[sig]) continue;
+    Put(sig, action);
+  }
 }
 
 void RestoreEndingSignals() {

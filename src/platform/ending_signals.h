@@ -24,7 +24,9 @@ std::vector<int> EndingSignals();
 // The crash signals.
 std::vector<int> CrashSignals();
 
-// Puts `handler` on every ending signal; RestoreEndingSignals gives back what it replaced.
+// Puts `handler` on every ending signal but those ignored when it is first called (nohup: a
+// signal the caller of the program ignores stays ignored); RestoreEndingSignals gives back what
+// it replaced.
 void CatchEndingSignals(void (*handler)(int), int flags);
 void RestoreEndingSignals();
 
