@@ -75,6 +75,7 @@ TEST(DirectoryTitle, EachDirectoryIsNamedAsItsParentListsIt) {
       {"too many spellings to look up: none", {"d:aeiouaei", "d:aeiouaeix"}, "aeiouaei", "AEIOUAEI"},
       {"an accented twin", {"d:\xC3\xA9t\xC3\xA9", "d:\xC3\x89T\xC3\x89"}, "\xC3\xA9t\xC3\xA9", "\x90T\x90~1"},
       {"an accented name alone", {"d:\xC3\xA9t\xC3\xA9"}, "\xC3\xA9t\xC3\xA9", "\x90T\x90"},
+      {"a twin accented after its first capital", {"d:cafe", "d:Caf\xC3\xA8"}, "cafe", "CAFE~1"},
       {"an extension", {"d:sub.d", "d:SUB.D0"}, "sub.d", "SUB.D"},
       {"a long name among others", {"d:my stuff", "d:my stuffing", "f:my stuff.txt"}, "my stuffing", "MYSTUF~2"},
       {"a name outside the code page", {"d:\xE6\x97\xA5\xE6\x9C\xAC"}, "\xE6\x97\xA5\xE6\x9C\xAC", "__~1"},

@@ -4,7 +4,8 @@
 // - a component that is a valid 8.3 name in capitals keeps it at once (no spelling of it can
 //   come before it in byte order, so no case twin can take its name);
 // - another valid 8.3 name keeps it unless a case twin before it is listed: the few spellings
-//   that could be one are looked up by name, and the parent is read only when they are many;
+//   that could be one are looked up by name, and the parent is read only when they are many
+//   (case_twins.h);
 // - any other name needs the parent's names and their aliases.
 // What was found by looking at a parent is kept by the parent's stamp, and used again while the
 // parent's identity and change times stay the same.
