@@ -1,0 +1,204 @@
+// orbisdisk-image check: the shared fixtures (clean or notes only, but for the image whose VTOC
+// free count was never lowered), every image create writes in all three densities (clean), and a
+// table of damaged images, each with one fault that check reports (status 1).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+
+#include "image/atr_format.h"
+#include "image/image_check.h"
+#include "image/loaded_image.h"
+#include "image_test_support.h"
+#include "tool_run.h"
+
+namespace orbis {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace imagetest;
+using testing::RunTool;
+using testing::ToolRun;
+
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST(ImageCheck, TheFixtures) {
+  fs::path folder = ORBIS_SHARED_FIXTURES;
+  if (!fs::is_directory(folder)) GTEST_SKIP() << "fixture folder " << folder << " is absent";
+  struct Expected { const char* image; int status; std::vector<std::string> lines; };
+  const std::vector<Expected> fixtures = {
+      {"dos2-sd.atr", 0, {"note: the VTOC counts 707 sectors, as DOS 2 does"}},
+      {"mydos-sd.atr", 0, {}},
+      {"dos2-sd-empty-start0.atr", 0, {"note: F0.BIN: an empty file without a sector (start sector 0)"}},
+      {"dos2-sd-nul-names.atr", 1,
+       {"problem: the VTOC counts 707 free sectors; its bitmap marks 261",
+        "note: F1.BIN: its name is padded with NUL bytes, which are read as blanks"}},
+  };
+  for (const Expected& e : fixtures) {
+    SCOPED_TRACE(e.image);
+    ToolRun r = RunTool({"check", (folder / e.image).string()});
+    EXPECT_EQ(r.status, e.status) << r.out;
+    for (const std::string& line : e.lines) EXPECT_NE(r.out.find(line + ""), std::string::npos) << r.out;
+    EXPECT_EQ(Count(r.out, "problem: "), e.status) << r.out;
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+// The selections create is checked with: counts of 125 or 253 bytes, a file ending in the last
+// sector before the system area, full images, empty files, 64 files.
+std::vector<std::vector<size_t>> Selections(Density d) {
+  const DensityLayout& l = LayoutOf(d);
+  const size_t data = static_cast<size_t>(l.dataBytes);
+  const size_t beforeSystem = (l.lastBeforeSystem - kFirstDataSector + 1) * data;
+  std::vector<size_t> sixtyFour(64, 7);
+  sixtyFour[10] = 0;
+  return {
+      {1},
+      {0},
+      {data, data + 1, 250, 0, 3000},
+      {beforeSystem},
+      {beforeSystem - data, data, data},
+      {static_cast<size_t>(l.linkableCapacity) * data},
+      {static_cast<size_t>(l.linkableCapacity - 3) * data, 0, 1, data},
+      sixtyFour,
+  };
+}
+
+TEST(ImageCheck, EveryImageCreateWritesChecksClean) {
+  ScratchDir dir;
+  for (Density d : {kSingleDensity, kEnhancedDensity, kDoubleDensity}) {
+    int n = 0;
+    for (const std::vector<size_t>& sizes : Selections(d)) {
+      SCOPED_TRACE("density " + std::to_string(d) + ", selection " + std::to_string(n));
+      std::vector<std::string> args = {"create", "-d", d == kSingleDensity ? "single" : d == kEnhancedDensity ? "enhanced" : "double",
+                                       "C" + std::to_string(n++) + ".ATR"};
+      for (size_t i = 0; i < sizes.size(); ++i) {
+        std::string name = "F" + std::to_string(i) + ".BIN";
+        WriteHostFile(name, PatternBytes(sizes[i], static_cast<unsigned>(i)));
+        args.push_back(name);
+      }
+      ToolRun c = RunTool(args);
+      ASSERT_EQ(c.status, 0) << c.err;
+      ToolRun r = RunTool({"check", args[3]});
+      EXPECT_EQ(r.status, 0) << r.out;
+      EXPECT_EQ(Count(r.out, "problem: ") + Count(r.out, "note: "), 0) << r.out;
+      // And the engine's own view agrees with the lengths written.
+      LoadedImage image;
+      ASSERT_EQ(LoadImageBytes(ReadHostFile(args[3]), image).status, LoadStatus::kLoaded);
+      EXPECT_EQ(image.files.size(), sizes.size());
+    }
+  }
+}
+
+// Sector n of a single-density image as bytes of the file.
+uint8_t* At(std::vector<uint8_t>& image, uint32_t sector, int byte) {
+  return image.data() + ByteOfSector(LayoutOf(kSingleDensity), sector) + static_cast<size_t>(byte);
+}
+uint8_t* Entry(std::vector<uint8_t>& image, int index) {
+  return image.data() + static_cast<size_t>(DirectoryEntryRecord(LayoutOf(kSingleDensity), index)) * kRecordSize;
+}
+uint8_t* Vtoc(std::vector<uint8_t>& image) { return image.data() + ByteOfSector(LayoutOf(kSingleDensity), 360); }
+void AddToWord(uint8_t* at, int delta) {
+  int v = (at[0] | at[1] << 8) + delta;
+  at[0] = static_cast<uint8_t>(v & 0xFF);
+  at[1] = static_cast<uint8_t>(v >> 8);
+}
+
+TEST(ImageCheck, EachDamageIsReported) {
+  ScratchDir dir;
+  // Three files: A in sectors 4 to 6, B in 7 and 8, C in 9; free from 10.
+  WriteHostFile("A.BIN", PatternBytes(300));
+  WriteHostFile("B.BIN", PatternBytes(200));
+  WriteHostFile("C.BIN", PatternBytes(20));
+  ASSERT_EQ(RunTool({"create", "GOOD.ATR", "A.BIN", "B.BIN", "C.BIN"}).status, 0);
+  const std::vector<uint8_t> good = ReadHostFile("GOOD.ATR");
+  ASSERT_EQ(RunTool({"check", "GOOD.ATR"}).status, 0);
+  struct Damage {
+    const char* what;
+    std::function<void(std::vector<uint8_t>&)> apply;
+    std::string problem;
+    int problems;  // lines of "problem:"
+  };
+  const std::vector<Damage> damages = {
+      {"a chain that loops", [](auto& im) { *At(im, 5, 126) = 4; }, "A.BIN: the sector chain loops at sector 4", 1},
+      {"a chain that leaves the image", [](auto& im) { *At(im, 8, 125) |= 3; *At(im, 8, 126) = 0x20; },
+       "B.BIN: the sector chain names sector 800, which is not in the image", 1},
+      {"a count past the data area", [](auto& im) { *At(im, 9, 127) = 126; },
+       "C.BIN: sector 9 holds a byte count larger than its data area", 1},
+      {"a sector count that disagrees", [](auto& im) { Entry(im, 1)[1] = 3; },
+       "B.BIN: its entry counts 3 sectors; its chain has 2", 1},
+      {"a file number that disagrees", [](auto& im) { *At(im, 7, 125) = static_cast<uint8_t>(5 << 2 | (*At(im, 7, 125) & 3)); },
+       "B.BIN: sector 7 carries file number 5, its entry is number 1", 1},
+      {"a chain that crosses another", [](auto& im) { Entry(im, 2)[3] = 8; Entry(im, 2)[1] = 1; },
+       "C.BIN and B.BIN both use sector 8", 2},  // and sector 8 carries B's file number
+      {"a sector in use marked free", [](auto& im) { Vtoc(im)[BitmapByte(5)] |= BitmapMask(5); AddToWord(Vtoc(im) + 3, 1); },
+       "sector 5 in use by files but marked free", 1},
+      {"a free sector marked in use", [](auto& im) { Vtoc(im)[BitmapByte(600)] &= static_cast<uint8_t>(~BitmapMask(600)); AddToWord(Vtoc(im) + 3, -1); },
+       "sector 600 marked in use, but no file uses them", 1},
+      {"a free count that disagrees with the bitmap", [](auto& im) { AddToWord(Vtoc(im) + 3, 1); },
+       "the VTOC counts 703 free sectors; its bitmap marks 702", 1},
+      {"a total that is not the layout's", [](auto& im) { AddToWord(Vtoc(im) + 1, -8); },
+       "the VTOC counts 700 sectors; this layout has 708 data sectors", 1},
+      {"a system sector marked free", [](auto& im) { Vtoc(im)[BitmapByte(362)] |= BitmapMask(362); AddToWord(Vtoc(im) + 3, 1); },
+       "sector 362 marked free, though not data sectors", 1},
+      {"a VTOC code of another system", [](auto& im) { Vtoc(im)[0] = 5; }, "the VTOC code is 5; this layout has 2", 1},
+      {"a header of the wrong size", [](auto& im) { im[2] = 0x70; }, "the header gives", 1},
+      {"a header of 256-byte sectors", [](auto& im) { im[4] = 0; im[5] = 1; },
+       "the header gives sectors of 256 bytes; an image of this size has 128-byte sectors", 1},
+      {"no signature", [](auto& im) { im[0] = 0; }, "the header does not begin with the ATR signature", 1},
+      {"a name that cannot be extracted", [](auto& im) { Entry(im, 2)[6] = '/'; },
+       "\"C/      .BIN\": not a valid 8.3 name, so it cannot be extracted", 1},
+      {"two entries of one name", [](auto& im) { std::memcpy(Entry(im, 2) + 5, Entry(im, 1) + 5, 11); },
+       "two entries are named B.BIN", 1},
+      {"an entry after an unused one",
+       [](auto& im) {
+         std::memcpy(Entry(im, 5), Entry(im, 2), kEntrySize);
+         std::memset(Entry(im, 2), 0, kEntrySize);
+         *At(im, 9, 125) = static_cast<uint8_t>(5 << 2);
+       },
+       "C.BIN: its entry follows an unused one", 1},
+      {"a file left open", [](auto& im) { std::memcpy(Entry(im, 3), "\x43\0\0\0\0OPEN    BIN", kEntrySize); },
+       "directory entry 3 (OPEN.BIN) is a file left open for writing (flags 0x43)", 1},
+  };
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.what);
+    std::vector<uint8_t> image = good;
+    d.apply(image);
+    WriteHostFile("BAD.ATR", image);
+    ToolRun r = RunTool({"check", "BAD.ATR"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("problem: " + d.problem), std::string::npos) << r.out;
+    EXPECT_EQ(Count(r.out, "problem: "), d.problems) << r.out;
+    EXPECT_TRUE(testing::PrintableUtf8(r.out));
+  }
+}
+
+TEST(ImageCheck, ListShowsTheLengthsExtractionWrites) {
+  fs::path folder = ORBIS_SHARED_FIXTURES;
+  if (!fs::is_directory(folder)) GTEST_SKIP() << "fixture folder " << folder << " is absent";
+  for (const char* name : {"dos2-sd.atr", "mydos-sd.atr", "dos2-sd-empty-start0.atr", "dos2-sd-nul-names.atr"}) {
+    SCOPED_TRACE(name);
+    ScratchDir dir;
+    ToolRun l = RunTool({"list", (folder / name).string()});
+    ASSERT_EQ(l.status, 0) << l.err;
+    ToolRun x = RunTool({"extract", (folder / name).string()});
+    ASSERT_EQ(x.status, 0) << x.err;
+    for (int n : {0, 1, 125, 126, 250, 5000, 50000}) {
+      std::string file = "F" + std::to_string(n) + ".BIN";
+      if (!HostFileExists(file)) continue;
+      EXPECT_EQ(ReadHostFile(file), PatternBytes(static_cast<size_t>(n))) << file;
+      EXPECT_NE(l.out.find(file), std::string::npos);
+      EXPECT_NE(l.out.find("  " + std::to_string(n) + "\n"), std::string::npos) << l.out;
+      EXPECT_NE(x.out.find("extracted " + file + " (" + std::to_string(n) + (n == 1 ? " byte)" : " bytes)")),
+                std::string::npos);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orbis
