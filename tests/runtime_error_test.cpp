@@ -39,6 +39,19 @@ TEST(DosErrorWords, EveryStoredCodeHasItsWords) {
   EXPECT_EQ(DosErrorWords(77), "unknown error");
 }
 
+TEST(DosErrorWords, TheFileServicesGiveWordsForACodeWithoutASystemError) {
+  testing::ScratchDirectory dir;
+  Dos dos;
+  DiskFile f;
+  dos.ChangeDirectory("D:");  // no such drive: no system call fails, the code alone says why
+  ASSERT_EQ(dos.FileIoError(), kDosInvalidDrive);
+  EXPECT_EQ(dos.LastErrorSystemText(), "invalid drive");
+  dos.FileAssign(f, "A?B.TXT");
+  dos.FileCreate(f, 1);
+  ASSERT_EQ(dos.FileIoError(), kDosPathNotFound);
+  EXPECT_EQ(dos.LastErrorSystemText(), "invalid file name or path");
+}
+
 TEST(RunTimeErrorDeathTest, TheSecondLineSaysWhatFailed) {
   // The system's text where there is one; else the words of the code, with or without a file.
   EXPECT_EXIT(RunTimeError(101, "ExtractFiles", "/home/user/F1.BIN", "No space left on device"),

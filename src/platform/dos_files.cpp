@@ -7,11 +7,13 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/dos_error_text.h"
 #include "platform/exit_chain.h"
 #include "platform/host_calls.h"
 #include "platform/host_cp437.h"
 #include "platform/host_dos.h"
 #include "platform/short_names.h"
+#include "platform/temporary_files.h"
 
 namespace orbis {
 namespace {
@@ -24,6 +26,7 @@ void RemoveTemporaries(void* context) {
   for (const Dos::Impl::Temporary& t : impl->temporaries) {
     host::Close(t.fd);
     host::UnlinkAt(t.dirFd, t.name.c_str(), 0);
+    ForgetTemporaryFile(t.dirFd, t.name);
     host::Close(t.dirFd);
   }
   impl->temporaries.clear();
@@ -32,20 +35,10 @@ void RemoveTemporaries(void* context) {
 void ForgetTemporary(Dos::Impl& impl, int fd) {
   for (size_t i = 0; i < impl.temporaries.size(); ++i)
     if (impl.temporaries[i].fd == fd) {
+      ForgetTemporaryFile(impl.temporaries[i].dirFd, impl.temporaries[i].name);  // its directory is open
       impl.temporaries.erase(impl.temporaries.begin() + static_cast<long>(i));
       return;
     }
-}
-
-const char* TextOfCode(int code) {
-  switch (code) {
-    case kDosFileNotFound: return "No such file or directory";
-    case kDosPathNotFound: return "Invalid name or path";
-    case kDosAccessDenied: return "Permission denied";
-    case kDosReadPastEnd: return "Read past the end of the file";
-    case kDosFileNotOpen: return "File not open";
-    default: return "Input/output error";
-  }
 }
 
 void ResetBuffer(DiskFile& f) {
@@ -94,7 +87,7 @@ void DosAccess::Fail(Dos& dos, int code, const std::string& hostFile, int err) {
   if (!hostFile.empty() && hostFile[0] != '/' && ::getcwd(cwd, sizeof cwd) != nullptr)
     where = std::string(cwd) + (cwd[1] ? "/" : "") + hostFile;
   dos.lastErrorHost_ = where;
-  dos.lastErrorText_ = err != 0 ? std::strerror(err) : TextOfCode(code);
+  dos.lastErrorText_ = err != 0 ? std::string(std::strerror(err)) : std::string(DosErrorWords(code));
 }
 
 const host::HostDirectory& DosAccess::Listing(Dos& dos) {
@@ -287,8 +280,11 @@ void DosAccess::StartTemporary(Dos& dos, DiskFile& f, int recordSize, int dirFd,
   std::string tempName;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    tempName = ".orbisdisk-" + std::to_string(::getpid()) + "-" + std::to_string(impl.temporaryCounter++) + ".tmp";
+    tempName = TemporaryFileName(impl.temporaryCounter++);
+    // Noted before it exists, so that no signal between the two can leave it behind.
+    bool noted = NoteTemporaryFile(dirFd, tempName);
     fd = host::OpenAt(dirFd, tempName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+    if (fd < 0 && noted) ForgetTemporaryFile(dirFd, tempName);
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) {
