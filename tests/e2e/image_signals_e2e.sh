@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# The built orbisdisk-image ended by a signal at random moments, many times: create over an older
+# image and extract over older files, each run killed with SIGTERM, SIGINT, SIGHUP or SIGUSR1
+# after a random delay within its run time. After every run no temporary file is left, the image
+# is the older one or the whole new one, and each extracted file the older one or the whole entry.
+# Usage: image_signals_e2e.sh BUILD_DIR [RUNS]
+set -u
+set -m  # background jobs in their own process groups, so that SIGINT reaches them
+
+BUILD=${1:?usage: image_signals_e2e.sh BUILD_DIR [RUNS]}
+RUNS=${2:-80}
+TOOL=$(cd "$BUILD" 2>/dev/null && pwd)/orbisdisk-image
+[ -x "$TOOL" ] || { echo "FAIL: $TOOL is missing"; exit 1; }
+
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+FAILED=0
+fail() { echo "FAIL: $*"; FAILED=1; }
+
+# A sleep of a fraction of a millisecond without starting a process: a read that times out.
+exec {NEVER}<> <(:)
+pause() { read -r -t "$1" -u "$NEVER" _ 2>/dev/null; }
+
+cd "$WORK" || exit 1
+mkdir in out
+for i in $(seq 1 16); do head -c $((3000 + i * 200)) /dev/urandom >"in/file$i.bin"; done
+printf 'older image' >OLD.ATR
+"$TOOL" create NEW.ATR in/*.bin >/dev/null || { fail "create does not work at all"; exit 1; }
+
+# Microseconds of the fastest of five whole runs of a command.
+run_time() {
+  local best=1000000 start took
+  for _ in 1 2 3 4 5; do
+    start=$EPOCHREALTIME
+    "$@" >/dev/null 2>&1
+    took=$(( (${EPOCHREALTIME/./} - ${start/./}) ))
+    [ "$took" -lt "$best" ] && best=$took
+  done
+  echo "$best"
+}
+
+temporaries() { find "$WORK" -name '.orbisdisk-*' | head -3; }
+
+SIGNALS=(TERM INT HUP USR1)
+# kill_run CREATE|EXTRACT MICROSECONDS: one run, killed after the delay; echoes its exit status.
+kill_run() {
+  if [ "$1" = create ]; then
+    "$TOOL" create GAMES.ATR in/*.bin >/dev/null 2>&1 &
+  else
+    "$TOOL" extract NEW.ATR -C out >/dev/null 2>&1 &
+  fi
+  local pid=$! delay
+  delay=$(printf '0.%06d' "$2")
+  pause "$delay"
+  kill "-${SIGNALS[RANDOM % ${#SIGNALS[@]}]}" "$pid" 2>/dev/null
+  wait "$pid"
+  echo $?
+}
+
+for what in create extract; do
+  if [ "$what" = create ]; then span=$(run_time "$TOOL" create GAMES.ATR in/*.bin)
+  else span=$(run_time "$TOOL" extract NEW.ATR -C out); fi
+  killed=0
+  for run in $(seq 1 "$RUNS"); do
+    if [ "$what" = create ]; then cp OLD.ATR GAMES.ATR
+    else for f in in/*.bin; do printf 'older %s' "${f#in/}" >"out/${f#in/}"; done; fi
+    status=$(kill_run "$what" $(((RANDOM * 32768 + RANDOM) % (span + 1))))
+    case $status in
+      0) ;;
+      129|130|138|143) killed=$((killed + 1)) ;;
+      *) fail "$what run $run: exit status $status" ;;
+    esac
+    left=$(temporaries)
+    [ -z "$left" ] || { fail "$what run $run: temporary files left: $left"; rm -f "$WORK"/.orbisdisk-* out/.orbisdisk-*; }
+    if [ "$what" = create ]; then
+      cmp -s GAMES.ATR OLD.ATR || cmp -s GAMES.ATR NEW.ATR || fail "$what run $run: the image is neither the older nor the new one"
+    else
+      for f in in/*.bin; do
+        name=${f#in/}
+        [ "$(cat "out/$name")" = "older $name" ] || cmp -s "out/$name" "$f" ||
+          fail "$what run $run: out/$name is neither the older file nor the whole entry"
+      done
+    fi
+  done
+  echo "ok: $what: $RUNS runs over about $span us, $killed ended by the signal, $((RUNS - killed)) done first"
+  [ "$killed" -gt 0 ] || fail "$what: no run was ended by the signal"
+done
+
+if [ "$FAILED" != 0 ]; then exit 1; fi
+echo "PASS: orbisdisk-image ended by signals"
