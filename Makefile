@@ -48,6 +48,7 @@ install: build
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
 
 package: build
+	@command -v dpkg-shlibdeps >/dev/null || { echo "make package needs dpkg-shlibdeps: apt-get install dpkg-dev"; exit 1; }
 	@cd $(BUILD_DIR) && cpack -G DEB --config CPackConfig.cmake >/dev/null && ls "$$PWD"/package/*.deb
 
 clean:
