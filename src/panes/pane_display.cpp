@@ -95,6 +95,15 @@ void ClearImageSelection(ImageSide& image, ImageCatalogue* catalogue) {
   image.ImageSelectedBytes = 0;
 }
 
+// The title over the image pane; the cells either title may cover are blanked first, so that a
+// shorter title leaves nothing of a longer one.
+void WriteImageTitle(Console& con, const ImageTitle& title) {
+  con.TextAttribute = colours::kTitlesAndTotals;
+  Blanks(con, kImageTitleFirstColumn, kTitleRow, kImageTitleLastColumn - kImageTitleFirstColumn + 1);
+  con.PlaceCursor(title.column, kTitleRow);
+  con.WriteText(title.text);
+}
+
 // An image-size file without a catalogue came under the PC cursor: nothing of an earlier image
 // stays in the pane, and nothing reads the missing catalogue.
 void ShowNoCatalogue(PaneContext& p, const PcEntry& file) {
@@ -108,12 +117,7 @@ void ShowNoCatalogue(PaneContext& p, const PcEntry& file) {
   image.ImageFileCount = 0;
   image.ImageShown = false;
   BlankImagePane(p);
-  Console& con = p.console;
-  const ImageTitle title = ImageTitleOf(file, nullptr);
-  con.TextAttribute = colours::kTitlesAndTotals;
-  Blanks(con, kImageTitleFirstColumn, kTitleRow, kImageTitleLastColumn - kImageTitleFirstColumn + 1);
-  con.PlaceCursor(title.column, kTitleRow);
-  con.WriteText(title.text);
+  WriteImageTitle(p.console, ImageTitleOf(file, nullptr));
 }
 
 void DrawPcRow(PaneContext& p, PcEntry& e, uint32_t paneRow) {
@@ -241,11 +245,7 @@ void DrawImagePane(PaneContext& p) {
     image.ImageCursor = catalogue->first;
   }
 
-  const ImageTitle title = ImageTitleOf(*image.ShownPcEntry, catalogue);
-  con.TextAttribute = colours::kTitlesAndTotals;
-  Blanks(con, kImageTitleFirstColumn, kTitleRow, kImageTitleLastColumn - kImageTitleFirstColumn + 1);
-  con.PlaceCursor(title.column, kTitleRow);
-  con.WriteText(title.text);
+  WriteImageTitle(con, ImageTitleOf(*image.ShownPcEntry, catalogue));
 
   image.ImageRowsDrawn = 0;
   image.ImageLastEntry = catalogue->first;
