@@ -1,8 +1,9 @@
-// Fuzzes the catalogue reader and the extractor with untrusted image bytes. Byte 0 chooses the
-// density (and, with bit 7, whether the ATR signature is forced); the remaining bytes are repeated
-// to fill an image file of that density's size, so that even a short input fills the directory
-// and the data sectors. The catalogue is read and every entry extracted, in a scratch directory
-// that is emptied after each input.
+// Fuzzes the catalogue reader, the extractor and the check with untrusted image bytes. Byte 0
+// chooses one of the five layouts read (and, with bit 7, whether the ATR signature is forced); the
+// remaining bytes are repeated to fill an image file of that layout's size, so that even a short
+// input fills the directory and the data sectors. The catalogue is read and every entry
+// extracted, in a scratch directory that is emptied after each input; the image read whole gives
+// the same lengths as extraction, and the check's lines hold nothing a terminal could act on.
 #include <dirent.h>
 #include <unistd.h>
 
@@ -16,6 +17,9 @@
 #include "image/atr_format.h"
 #include "image/catalogue_reader.h"
 #include "image/file_extraction.h"
+#include "image/image_check.h"
+#include "image/loaded_image.h"
+#include "image/sector_chains.h"
 #include "platform/dos_files.h"
 #include "platform/heap.h"
 
@@ -54,9 +58,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const HeapMarker mark = heap.HeapSnapshot();
   heap.HeapRestore(mark);
 
-  Density density = static_cast<Density>(data[0] % 3 + 1);
+  static const int32_t kSizes[5] = {kSingleImageSize, kEnhancedImageSize, kDoubleImageSize, kShortBootDoubleImageSize,
+                                    kDriveEnhancedImageSize};
+  const ImageGeometry& geometry = *GeometryOfSize(kSizes[(data[0] & 0x7F) % 5]);
+  Density density = geometry.density;
   const DensityLayout& layout = LayoutOf(density);
-  std::vector<uint8_t> image(static_cast<size_t>(layout.fileSize));
+  std::vector<uint8_t> image(static_cast<size_t>(geometry.fileSize));
   for (size_t i = 0; i < image.size(); ++i) image[i] = data[1 + i % (size - 1)];
   if ((data[0] & 0x80) == 0) {
     AtrHeader h = MakeAtrHeader(layout);
@@ -66,17 +73,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::ofstream out("FUZZ.ATR", std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
   }
-  CatalogueRead r = ReadCatalogue(dos, heap, "FUZZ    .ATR", layout.fileSize);
+  LoadedImage loaded;
+  if (LoadImageBytes(image, loaded, false).status != LoadStatus::kLoaded) std::abort();
+  for (const CheckFinding& f : CheckImage(loaded))
+    for (char ch : f.text)
+      if (static_cast<uint8_t>(ch) < 0x20 || ch == 0x7F) std::abort();
+  CatalogueRead r = ReadCatalogue(dos, heap, "FUZZ    .ATR", geometry.fileSize);
   if (r.status == CatalogueStatus::kMade) {
     if (r.catalogue->density != density || r.catalogue->fileCount > layout.directoryRecords) std::abort();
     std::vector<const AtariEntry*> all;
     for (const AtariEntry* e = r.catalogue->first; e; e = e->next) all.push_back(e);
     if (all.size() != r.catalogue->fileCount) std::abort();
+    if (all.size() != loaded.files.size()) std::abort();
     NoProgress quiet;
-    ExtractResult x = ExtractEntries(dos, "FUZZ    .ATR", density, all, quiet);
-    for (const ExtractedFile& f : x.files)
-      if (f.Extracted() && f.bytes > static_cast<uint32_t>(layout.sectors) * static_cast<uint32_t>(layout.dataBytes))
+    DiskFile file;
+    dos.FileAssign(file, "FUZZ    .ATR");
+    CurrentDirectoryTarget here;
+    ExtractResult x = ExtractEntries(dos, file, geometry, all, quiet, here);
+    for (size_t i = 0; i < x.files.size(); ++i) {
+      const ExtractedFile& f = x.files[i];
+      if (f.Extracted() && f.bytes > static_cast<uint32_t>(geometry.sectors) * static_cast<uint32_t>(geometry.dataBytes))
         std::abort();
+      ChainWalk w = WalkChain(loaded, loaded.files[i]);
+      if (f.Extracted() && (w.Damaged() || w.bytes != f.bytes)) std::abort();
+    }
   }
   dos.FileIoError();
   EmptyCurrentDirectory();

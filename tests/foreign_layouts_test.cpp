@@ -52,7 +52,7 @@ class Builder {
     for (size_t k = 0; k < sectors.size(); ++k) {
       uint8_t* s = Sector(sectors[k]);
       size_t n = std::min(data.size() - at, static_cast<size_t>(room));
-      std::memcpy(s, data.data() + at, n);
+      if (n > 0) std::memcpy(s, data.data() + at, n);
       at += n;
       uint16_t next = k + 1 < sectors.size() ? sectors[k + 1] : 0;
       uint8_t* tail = s + sectorSize_ - 3;
