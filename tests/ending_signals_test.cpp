@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -171,7 +172,8 @@ TEST(TemporaryFiles, NoListingShowsThem) {
 
   Dos dos;
   std::vector<std::string> found;
-  for (dos.FindFirstEntry("*.*", 0x3F); dos.SearchError == 0; dos.FindNextEntry()) found.push_back(dos.searchResult.name);
+  for (dos.FindFirstEntry("*.*", 0x3F); dos.SearchError == 0; dos.FindNextEntry())
+    found.push_back(dos.searchResult.name);
   EXPECT_EQ(found, (std::vector<std::string>{".", "..", "ORBISD~1.TMP"}));
   host::NameStore store;
   std::vector<std::string> listable;
@@ -235,24 +237,22 @@ TEST_F(EndingSignalsTest, ACrashSignalSentOrMetLeavesNoTemporaryFile) {
     SCOPED_TRACE(std::string("sent: ") + strsignal(sig));
     WriteHostFile("OLD.BIN", {'o', 'l', 'd'});
     Ending e = RunChild([sig] { WriteAndRaise(sig); });
-    EXPECT_TRUE(!e.exited || e.status != 0);
-#ifndef ORBIS_UNDER_ASAN
-    EXPECT_FALSE(e.exited);
+    EXPECT_FALSE(e.exited) << "exit status " << e.status;
     EXPECT_EQ(e.status, sig);
-#endif
     EXPECT_TRUE(DotFiles().empty());
     EXPECT_EQ(Bytes(ReadHostFile("OLD.BIN")), "old");
   }
-  // A real fault: the action that was there before the handler (the default, or a sanitizer's
-  // report) still takes it.
+  // A real fault (a read of a page that may not be read, which no sanitizer checks first): the
+  // action that was there before the handler (the default, or a sanitizer's report) still takes it.
   WriteHostFile("OLD.BIN", {'o', 'l', 'd'});
   Ending e = RunChild([] {
     Dos dos;
     DiskFile f;
     dos.FileAssign(f, "OLD.BIN");
     dos.FileCreate(f, 1);
-    volatile int* nowhere = nullptr;
-    *nowhere = 1;
+    void* page = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (page == MAP_FAILED) ::_exit(104);
+    std::printf("%d\n", *static_cast<volatile int*>(page));
   });
   EXPECT_TRUE(!e.exited || e.status != 0);
 #ifndef ORBIS_UNDER_ASAN
@@ -280,7 +280,9 @@ class StopAtStep : public ImageProgress {
 
 constexpr int kFiles = 8;
 std::string FileName(int i) { return "F" + std::to_string(i) + ".BIN"; }
-std::vector<uint8_t> FileBytes(int i) { return PatternBytes(5000u + 700u * static_cast<unsigned>(i), static_cast<unsigned>(i)); }
+std::vector<uint8_t> FileBytes(int i) {
+  return PatternBytes(5000u + 700u * static_cast<unsigned>(i), static_cast<unsigned>(i));
+}
 
 std::vector<ImageSource> Sources() {
   std::vector<ImageSource> files;
@@ -355,20 +357,26 @@ class StoppedWorkTest : public ::testing::Test {
       RunOrFail(work, quiet);
     });
   }
-  // The shortest of a few whole runs, in microseconds.
+  // The shortest of a few whole runs, in microseconds, as the child measures its own work (a fork
+  // under a sanitizer takes longer than the work itself).
   static long Duration(Work work) {
+    void* shared = ::mmap(nullptr, sizeof(long), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    auto* took = static_cast<long*>(shared);
+    EXPECT_NE(took, MAP_FAILED);
+    if (took == MAP_FAILED) return 1000;
     long best = 1000000;
     for (int i = 0; i < 3; ++i) {
-      auto start = std::chrono::steady_clock::now();
-      Ending e = RunChild([work] {
+      Ending e = RunChild([work, took] {
         NoProgress quiet;
+        auto start = std::chrono::steady_clock::now();
         RunOrFail(work, quiet);
+        *took = static_cast<long>(
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
       });
-      long took = static_cast<long>(
-          std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
       EXPECT_TRUE(e.exited && e.status == 0) << "a whole run failed: " << e.status;
-      best = std::min(best, took);
+      best = std::min(best, *took);
     }
+    ::munmap(took, sizeof(long));
     return best;
   }
 

@@ -64,13 +64,16 @@ void OnCrash(int sig, siginfo_t* info, void*) {
   struct sigaction next {};
   next.sa_handler = SIG_DFL;
   sigemptyset(&next.sa_mask);
-  if (sig > 0 && sig < NSIG && haveReplaced[sig] && IsHandler(replaced[sig])) next = replaced[sig];
-  sigaction(sig, &next, nullptr);
-  if (info == nullptr || info->si_code <= 0) {  // sent (kill, raise, abort), not a fault
+  if (info == nullptr || info->si_code <= 0) {  // sent (kill, raise, abort), not a fault: the default
+    sigaction(sig, &next, nullptr);
     Unblock(sig);
     raise(sig);
+    return;
   }
-  // A fault: the instruction runs again and meets the next action.
+  // A fault: the instruction runs again and meets the action that was there before (a
+  // sanitizer's report), or the default.
+  if (sig > 0 && sig < NSIG && haveReplaced[sig] && IsHandler(replaced[sig])) next = replaced[sig];
+  sigaction(sig, &next, nullptr);
 }
 
 }  // namespace

@@ -31,8 +31,8 @@ void CatchEndingSignals(void (*handler)(int), int flags);
 void RestoreEndingSignals();
 
 // The crash signals remove the noted temporary files, run the emergency step and then take their
-// course: a fault is met again by the action that was there before (a sanitizer's report, or the
-// core), a signal sent by kill is raised again.
+// course: a fault is met again by the action that was there before (a sanitizer's report) or the
+// default one (the core); a signal sent by kill is raised again under the default action.
 void CatchCrashSignals();
 void RestoreCrashSignals();
 
