@@ -177,17 +177,19 @@ void MemoryMode() {
   const Resident before = ResidentKb();
   p.Scan();
   const Resident after = ResidentKb();
-  std::printf("%ld %ld %ld\n", before.now, after.now, after.peak);
+  const size_t heapBytes = p.program.heap.HeapSnapshot() - p.program.pc.HeapMark;
+  std::printf("%ld %ld %ld %zu\n", before.now, after.now, after.peak, heapBytes);
 }
 
 struct Memory {
-  long before = 0, after = 0, peak = 0;
+  long before = 0, after = 0, peak = 0;  // kB
+  size_t heap = 0;                       // bytes of the program heap: list nodes and catalogues
 };
 
 Memory MeasureMemory(const std::string& self) {
   Memory m;
   FILE* child = ::popen((self + " --mode memory").c_str(), "r");
-  if (child == nullptr || std::fscanf(child, "%ld %ld %ld", &m.before, &m.after, &m.peak) != 3) m = {};
+  if (child == nullptr || std::fscanf(child, "%ld %ld %ld %zu", &m.before, &m.after, &m.peak, &m.heap) != 4) m = {};
   if (child) ::pclose(child);
   return m;
 }
@@ -232,9 +234,9 @@ void ReportScans(const std::vector<DirectorySet>& sets, int rounds, const std::s
     const double n = set.files;
     const double after = 1024.0 * ((m.after - m.before) - (empty.after - empty.before)) / n;
     const double peak = 1024.0 * ((m.peak - m.before) - (empty.peak - empty.before)) / n;
-    std::printf("  %7d %-5s %9.1f %9.1f %5.2fx  %6.3f / %6.3f     %6.0f, %6.0f%s\n", set.files,
-                set.shortNames ? "8.3" : "long", s.ms, f.ms, s.ms / f.ms, s.calls / n, f.calls / n, after, peak,
-                s.images == f.images ? "" : "  (images read differ!)");
+    std::printf("  %7d %-5s %9.1f %9.1f %5.2fx  %6.3f / %6.3f     %6.0f, %6.0f (of which the program heap %.0f)%s\n",
+                set.files, set.shortNames ? "8.3" : "long", s.ms, f.ms, s.ms / f.ms, s.calls / n, f.calls / n, after,
+                peak, (m.heap - empty.heap) / n, s.images == f.images ? "" : "  (images read differ!)");
     if (useStrace && set.files <= 10000) {
       long idle = StraceCalls(self, "idle"), scan = StraceCalls(self, "scan"), floor = StraceCalls(self, "floor");
       if (idle >= 0 && scan >= 0 && floor >= 0)
