@@ -2,7 +2,6 @@
 // that what it printed can do nothing to a terminal.
 #pragma once
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,11 +15,11 @@ struct ToolRun {
 };
 
 inline ToolRun RunTool(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
+  ToolText out, err;
   ToolRun r;
   r.status = RunImageTool(args, out, err);
-  r.out = out.str();
-  r.err = err.str();
+  r.out = out.Collected();
+  r.err = err.Collected();
   return r;
 }
 

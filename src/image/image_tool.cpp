@@ -44,7 +44,7 @@ constexpr const char* kHelp =
 
 }  // namespace
 
-int RunImageTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunImageTool(const std::vector<std::string>& args, ToolText& out, ToolText& err) {
   tool::Io io{out, err};
   if (args.empty()) return tool::WrongUsage(io, "a command is needed");
   if (std::find(args.begin(), args.end(), "--help") != args.end() || args[0] == "-h" || args[0] == "help") {

@@ -1,5 +1,4 @@
-// orbisdisk-image: create, list and extract ATR images from the command line.
-#include <iostream>
+// orbisdisk-image: create, list, extract, add, delete and check ATR images from the command line.
 #include <string>
 #include <vector>
 
@@ -9,5 +8,9 @@
 int main(int argc, char** argv) {
   orbis::EndOnSignals();  // a signal during a write leaves no temporary file behind
   std::vector<std::string> args(argv + 1, argv + argc);
-  return orbis::RunImageTool(args, std::cout, std::cerr);
+  orbis::ToolText out(1), err(2);
+  int status = orbis::RunImageTool(args, out, err);
+  out.Flush();
+  err.Flush();
+  return status;
 }

@@ -14,12 +14,15 @@
 namespace orbis::tool {
 
 int WrongUsage(Io& io, const std::string& why) {
+  io.out.Flush();
   io.err << "orbisdisk-image: " << why << "\nTry 'orbisdisk-image --help' for more information.\n";
   return kWrongUsage;
 }
 
 int Refuse(Io& io, const std::string& why) {
+  io.out.Flush();
   io.err << "orbisdisk-image: " << why << "\n";
+  io.err.Flush();
   return kRefused;
 }
 

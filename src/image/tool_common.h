@@ -5,11 +5,11 @@
 
 #include <sys/stat.h>
 
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "image/loaded_image.h"
+#include "image/tool_text.h"
 #include "platform/dos_files.h"
 #include "platform/host_lookup.h"
 
@@ -18,8 +18,8 @@ namespace orbis::tool {
 constexpr int kDone = 0, kRefused = 1, kWrongUsage = 2;
 
 struct Io {
-  std::ostream& out;
-  std::ostream& err;
+  ToolText& out;
+  ToolText& err;
 };
 
 // "orbisdisk-image: why" and a pointer to --help on stderr; kWrongUsage.

@@ -1,0 +1,21 @@
+#include "image/tool_text.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace orbis {
+
+void ToolText::Flush() {
+  if (fd_ < 0) return;
+  size_t done = 0;
+  while (done < text_.size()) {
+    ssize_t n = ::write(fd_, text_.data() + done, text_.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // a closed pipe: the rest has nowhere to go
+    done += static_cast<size_t>(n);
+  }
+  text_.clear();
+}
+
+}  // namespace orbis
