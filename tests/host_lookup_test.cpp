@@ -39,20 +39,32 @@ TEST(HostLookup, AnswersAsAListingDoes) {
   EXPECT_EQ(lookup.Listings(), 1);
 }
 
-TEST(HostLookup, NamesThatSettleThemselvesListNothing) {
+TEST(HostLookup, ListsOnlyWhereNamesCannotSettleItAndThenOnce) {
   testing::ScratchDirectory scratch;
   for (const char* n : {"GAME.COM", "solo.bin", "Mixed.Txt", "README"}) std::ofstream(n) << n;
   NameLookup lookup;
   EXPECT_EQ(lookup.ShortNameOf(".", "GAME.COM"), "GAME.COM");
+  EXPECT_EQ(lookup.ShortNameOf(".", "README"), "README");
+  EXPECT_EQ(lookup.Listings(), 0);  // capitals: nothing can come before them
+  // In a small directory one listing is cheaper than looking up the case variants, and it serves
+  // every later question.
   EXPECT_EQ(lookup.ShortNameOf(".", "solo.bin"), "SOLO.BIN");
   EXPECT_EQ(lookup.ShortNameOf(".", "Mixed.Txt"), "MIXED.TXT");
-  EXPECT_EQ(lookup.ShortNameOf(".", "README"), "README");
-  EXPECT_EQ(lookup.Listings(), 0);
-  // A case twin that comes first in byte order takes the capitals: now the directory is listed.
-  std::ofstream("SOLO.bin") << "twin";
-  EXPECT_EQ(lookup.ShortNameOf(".", "solo.bin"), "SOLO~1.BIN");
+  EXPECT_EQ(lookup.ShortNameOf(".", "not there"), "");
   EXPECT_EQ(lookup.Listings(), 1);
-  EXPECT_EQ(lookup.ShortNameOf(".", "My Long Name"), "");  // not there, and listed once only
+}
+
+TEST(HostLookup, InALargeDirectoryLowerCaseNamesAreSettledByTheirCaseVariants) {
+  testing::ScratchDirectory scratch;
+  for (int i = 0; i < 3000; ++i) std::ofstream("a long file name " + std::to_string(i) + ".data");
+  for (const char* n : {"solo.bin", "Mixed.Txt", "twin.bin", "TWIN.bin"}) std::ofstream(n) << n;
+  NameLookup lookup;
+  EXPECT_EQ(lookup.ShortNameOf(".", "solo.bin"), "SOLO.BIN");
+  EXPECT_EQ(lookup.ShortNameOf(".", "Mixed.Txt"), "MIXED.TXT");
+  EXPECT_EQ(lookup.ShortNameOf(".", "TWIN.bin"), "TWIN.BIN");
+  EXPECT_EQ(lookup.Listings(), 0);
+  // A case twin that comes first in byte order takes the capitals: the listing gives the alias.
+  EXPECT_EQ(lookup.ShortNameOf(".", "twin.bin"), "TWIN~1.BIN");
   EXPECT_EQ(lookup.Listings(), 1);
 }
 

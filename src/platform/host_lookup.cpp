@@ -13,6 +13,8 @@ namespace orbis::host {
 namespace {
 
 constexpr size_t kMostProbes = 256;
+// A listing costs about one look-up per entry; a directory takes some 32 bytes per entry.
+constexpr off_t kBytesPerEntry = 32;
 
 bool IsAscii(const std::string& s) {
   for (char ch : s)
@@ -25,18 +27,23 @@ bool Listable(const std::string& path) {
   return StatAt(AT_FDCWD, path.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode));
 }
 
-// Whether a case variant of `name` that comes before it in byte order is listed in `directory`:
-// for each lower-case letter, the variants equal before it, in capitals there, and in any case
-// after it. Nothing is answered (false, `known` false) when there would be too many to look at.
-bool EarlierCaseTwinExists(const std::string& directory, const std::string& name, bool& known) {
+// The case variants of `name` that come before it in byte order: for each lower-case letter, the
+// variants equal before it, in capitals there, and in any case after it.
+size_t EarlierCaseVariants(const std::string& name) {
   std::vector<size_t> letters;
   for (size_t i = 0; i < name.size(); ++i)
     if (std::isalpha(static_cast<unsigned char>(name[i]))) letters.push_back(i);
   size_t count = 0;
-  for (size_t k = 0; k < letters.size(); ++k)
-    if (std::islower(static_cast<unsigned char>(name[letters[k]]))) count += size_t{1} << (letters.size() - k - 1);
-  known = count <= kMostProbes;
-  if (!known) return false;
+  for (size_t k = 0; k < letters.size() && count <= kMostProbes; ++k)
+    if (std::islower(static_cast<unsigned char>(name[letters[k]]))) count += size_t{1} << std::min<size_t>(letters.size() - k - 1, 16);
+  return count;
+}
+
+// Whether one of those variants is listed in `directory`.
+bool EarlierCaseTwinExists(const std::string& directory, const std::string& name) {
+  std::vector<size_t> letters;
+  for (size_t i = 0; i < name.size(); ++i)
+    if (std::isalpha(static_cast<unsigned char>(name[i]))) letters.push_back(i);
   for (size_t k = 0; k < letters.size(); ++k) {
     if (!std::islower(static_cast<unsigned char>(name[letters[k]]))) continue;
     size_t rest = letters.size() - k - 1;
@@ -69,11 +76,16 @@ NameLookup::~NameLookup() = default;
 
 int NameLookup::Listings() const { return static_cast<int>(listed_.size()); }
 
+const NameLookup::Listed* NameLookup::Known(const struct stat& directory) const {
+  for (const auto& l : listed_)
+    if (l->dev == directory.st_dev && l->ino == directory.st_ino) return l.get();
+  return nullptr;
+}
+
 const NameLookup::Listed* NameLookup::ListingOf(const std::string& directory) {
   struct stat st;
   if (StatAt(AT_FDCWD, directory.c_str(), &st) != 0) return nullptr;
-  for (const auto& l : listed_)
-    if (l->dev == st.st_dev && l->ino == st.st_ino) return l.get();
+  if (const Listed* known = Known(st)) return known;
   auto l = std::make_unique<Listed>();
   l->dev = st.st_dev;
   l->ino = st.st_ino;
@@ -88,9 +100,12 @@ std::string NameLookup::ShortNameOf(const std::string& directory, const std::str
   ShortName form;
   if (IsAscii(hostName) && ValidDosForm(hostName, form)) {
     if (form == hostName) return hostName;
-    bool known = false;
-    bool twin = EarlierCaseTwinExists(directory, hostName, known);
-    if (known && !twin) return std::string(form.View());
+    // The variants are looked up one by one where that costs less than a listing would.
+    size_t probes = EarlierCaseVariants(hostName);
+    struct stat st;
+    if (probes <= kMostProbes && StatAt(AT_FDCWD, directory.c_str(), &st) == 0 && !Known(st) &&
+        static_cast<off_t>(probes) * kBytesPerEntry * 2 <= st.st_size && !EarlierCaseTwinExists(directory, hostName))
+      return std::string(form.View());
   }
   const Listed* l = ListingOf(directory);
   if (l == nullptr) return {};

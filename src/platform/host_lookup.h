@@ -3,13 +3,14 @@
 // - a host name that is already its own short name (an ASCII 8.3 name in capitals) keeps it, as
 //   no other name can come before it in byte order: nothing is looked at;
 // - an ASCII 8.3 name in other case keeps its capitals unless a case variant before it in byte
-//   order exists: those few variants are looked at one by one (when there are at most 256);
+//   order exists: those variants are looked at one by one where they are fewer than a listing of
+//   the directory would cost (at most 256, and few against the directory's size);
 // - any other question is answered from one list of the directory's names (no attributes), kept
 //   for the next question about the same directory.
 // The answers are those of a listing of the directory (host_directory.h, short_names.h).
 #pragma once
 
-#include <sys/types.h>
+#include <sys/stat.h>
 
 #include <memory>
 #include <string>
@@ -35,6 +36,7 @@ class NameLookup {
 
  private:
   struct Listed;
+  const Listed* Known(const struct stat& directory) const;
   const Listed* ListingOf(const std::string& directory);
   std::vector<std::unique_ptr<Listed>> listed_;
 };
