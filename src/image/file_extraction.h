@@ -1,16 +1,17 @@
-// The extractor: copies Atari files out of an image into PC files of the current directory by
-// following each file's chain of data sectors from its start sector. Output name: the entry's 11
-// name characters with a dot after the 8th (NUL bytes are fill like blanks); the DOS services
-// take the blanks as fill. Every PC file is written to a temporary file that replaces an older
-// file of its name only when complete.
+// The extractor: copies Atari files out of an image into PC files of the current directory (or
+// wherever an ExtractTarget binds them) by following each file's chain of data sectors from its
+// start sector. Output name: the entry's 11 name characters with a dot after the 8th (NUL bytes
+// are fill like blanks); the DOS services take the blanks as fill. Every PC file is written to a
+// temporary file that replaces an older file of its name only when complete.
 //
 // Images are untrusted. A chain that comes back to a sector it has followed, a start or next
 // sector of 0 or past the last sector of the image, a count larger than the data area (125 or 253
 // bytes), an image that ends early, or an output name DOS cannot take (empty, "." or "..",
-// forbidden characters) or that names the image itself skips that file (nothing is written for it, an older file of the name
-// stays) with a report naming it; the other files are still extracted. An entry of 0 sectors
-// starting at sector 0 is an empty file. An image that cannot be opened, or a PC file that cannot
-// be written (disk full...), ends the whole extraction (fatal). Nothing is allocated per sector.
+// forbidden characters) or that names the image itself skips that file (nothing is written for
+// it, an older file of the name stays) with a report naming it; the other files are still
+// extracted. An entry of 0 sectors starting at sector 0 is an empty file. An image that cannot be
+// opened, or a PC file that cannot be written (disk full...), ends the whole extraction (fatal).
+// Nothing is allocated per sector.
 #pragma once
 
 #include <cstdint>
