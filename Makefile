@@ -43,6 +43,7 @@ test: test-plain test-san fuzz-smoke
 
 bench: build
 	@for b in $(BUILD_DIR)/*_bench; do [ -x "$$b" ] && "$$b"; done
+	@sh bench/image_tool_bench.sh $(BUILD_DIR)
 
 install: build
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"

@@ -8,24 +8,6 @@ namespace {
 
 bool IsControl(char32_t c) { return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F); }
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 }  // namespace
 
 std::string PrintableCp437(std::string_view cp437) {
@@ -33,7 +15,7 @@ std::string PrintableCp437(std::string_view cp437) {
   out.reserve(cp437.size());
   for (char ch : cp437) {
     char32_t c = host::Cp437ToUnicode(static_cast<uint8_t>(ch));
-    AppendUtf8(out, IsControl(c) ? U'?' : c);
+    host::AppendUtf8(out, IsControl(c) ? U'?' : c);
   }
   return out;
 }
@@ -41,7 +23,7 @@ std::string PrintableCp437(std::string_view cp437) {
 std::string PrintableHost(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
-  for (char32_t c : host::DecodeUtf8(utf8)) AppendUtf8(out, IsControl(c) || c == U'\uFFFD' ? U'?' : c);
+  for (char32_t c : host::DecodeUtf8(utf8)) host::AppendUtf8(out, IsControl(c) || c == U'\uFFFD' ? U'?' : c);
   return out;
 }
 

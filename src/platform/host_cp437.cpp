@@ -14,6 +14,16 @@ constexpr uint8_t kUpperHigh[0x28] = {
     'A',  'I',  'O',  'U',  0xA5, 0,    0,    0,     // A0
 };
 
+}  // namespace
+
+// In names the bytes below 0x80 are ASCII itself, not the screen's pictures of control bytes.
+char32_t Cp437ToUnicode(uint8_t byte) { return byte < 0x80 ? byte : orbis::Cp437ToUnicode(byte); }
+
+int UnicodeToCp437(char32_t c) {
+  if (c < 0x80) return static_cast<int>(c);
+  return orbis::UnicodeToCp437(c);
+}
+
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);
@@ -30,16 +40,6 @@ void AppendUtf8(std::string& out, char32_t c) {
     out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (c & 0x3F));
   }
-}
-
-}  // namespace
-
-// In names the bytes below 0x80 are ASCII itself, not the screen's pictures of control bytes.
-char32_t Cp437ToUnicode(uint8_t byte) { return byte < 0x80 ? byte : orbis::Cp437ToUnicode(byte); }
-
-int UnicodeToCp437(char32_t c) {
-  if (c < 0x80) return static_cast<int>(c);
-  return orbis::UnicodeToCp437(c);
 }
 
 std::string Cp437ToUtf8(std::string_view cp437) {

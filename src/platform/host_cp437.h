@@ -13,6 +13,8 @@ namespace orbis::host {
 char32_t Cp437ToUnicode(uint8_t byte);
 // The code page 437 byte of a Unicode character, or -1 when the code page has none.
 int UnicodeToCp437(char32_t c);
+// Appends one Unicode character in UTF-8.
+void AppendUtf8(std::string& out, char32_t c);
 // A code page 437 string in UTF-8.
 std::string Cp437ToUtf8(std::string_view cp437);
 // Decodes UTF-8; each byte that does not start a well-formed sequence becomes U+FFFD.
