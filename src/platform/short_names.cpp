@@ -1,8 +1,11 @@
 #include "platform/short_names.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <cstring>
 #include <optional>
+#include <utility>
 
 #include "platform/host_cp437.h"
 
@@ -44,38 +47,51 @@ std::string LossyCp437(std::string_view hostName) {
   return out;
 }
 
-// What an alias is made of: the first six characters of the base (all that any alias keeps),
-// and the extension's first three.
-struct AliasStem {
-  char base[6] = {};
-  uint8_t baseLength = 0;
-  char ext[3] = {};
-  uint8_t extLength = 0;
+// What each code page 437 byte becomes in an alias: its capital, or _ when DOS forbids it; 0 for
+// a blank or a dot, which go.
+class AliasBytes {
+ public:
+  AliasBytes() {
+    for (int b = 0; b < 256; ++b) {
+      const uint8_t c = host::Cp437Upper(static_cast<uint8_t>(b));
+      of_[b] = c == ' ' || c == '.' ? 0 : IsDosNameChar(c) ? static_cast<char>(c) : '_';
+    }
+  }
+  char operator[](char b) const { return of_[static_cast<uint8_t>(b)]; }
+
+ private:
+  char of_[256];
 };
 
-// Filters one part of a name for an alias, up to `room` characters: blanks and dots go,
-// forbidden characters become _.
-uint8_t AliasPart(std::string_view part, char* out, uint8_t room) {
+// Filters one part of a name for an alias, up to `room` characters.
+uint8_t AliasPart(const AliasBytes& aliasBytes, std::string_view part, char* out, uint8_t room) {
   uint8_t n = 0;
-  for (size_t i = 0; i < part.size() && n < room; ++i) {
-    uint8_t c = host::Cp437Upper(static_cast<uint8_t>(part[i]));
-    if (c == ' ' || c == '.') continue;
-    out[n++] = IsDosNameChar(c) ? static_cast<char>(c) : '_';
-  }
+  for (size_t i = 0; i < part.size() && n < room; ++i)
+    if (const char c = aliasBytes[part[i]]) out[n++] = c;
   return n;
 }
 
-AliasStem MakeStem(std::string_view hostName) {
+// The stem of a name's aliases, what each of them is made of: the first six characters of its
+// base (all that any alias keeps), then a dot and the extension's first three if it has one
+// (MYLONG.BAS for My Long Name.basic).
+ShortName StemOf(std::string_view hostName) {
+  static const AliasBytes aliasBytes;
   std::string lossy;
   std::string_view name = hostName;
   if (!AllAscii(hostName)) name = lossy = LossyCp437(hostName);
   size_t start = name.find_first_not_of('.');
   std::string_view rest = start == std::string_view::npos ? std::string_view() : name.substr(start);
   size_t dot = rest.rfind('.');
-  AliasStem stem;
-  stem.baseLength = AliasPart(rest.substr(0, dot), stem.base, sizeof stem.base);
-  if (dot != std::string_view::npos) stem.extLength = AliasPart(rest.substr(dot + 1), stem.ext, sizeof stem.ext);
-  if (stem.baseLength == 0) stem.base[stem.baseLength++] = '_';
+  ShortName stem;
+  stem.length = AliasPart(aliasBytes, rest.substr(0, dot), stem.text, 6);
+  if (stem.length == 0) stem.text[stem.length++] = '_';
+  if (dot != std::string_view::npos) {
+    const uint8_t ext = AliasPart(aliasBytes, rest.substr(dot + 1), stem.text + stem.length + 1, 3);
+    if (ext > 0) {
+      stem.text[stem.length] = '.';
+      stem.length += 1 + ext;
+    }
+  }
   return stem;
 }
 
@@ -133,43 +149,35 @@ class NameTable {
   std::vector<Slot> slots_;
 };
 
-// The short names given so far. They are held where they are made: names that host names keep
-// in the results (index i for result i), aliases in the order they are given (index n + k for
-// the k-th alias, n being the number of results), so that making them writes memory in order.
+// The short names given so far, held where they are made: in the results, name i for host name
+// i, whether it keeps its form or gets an alias.
 class TakenNames {
   struct NameAt {
-    std::span<const ShortName> kept, aliases;
-    std::string_view operator()(uint32_t i) const {
-      return (i < kept.size() ? kept[i] : aliases[i - kept.size()]).View();
-    }
+    std::span<const ShortName> names;
+    std::string_view operator()(uint32_t i) const { return names[i].View(); }
   };
 
  public:
-  // `aliases` may grow while the table lives.
-  TakenNames(std::span<const std::string_view> hosts, std::span<ShortName> kept, const std::vector<ShortName>& aliases)
-      : hosts_(hosts), kept_(kept), aliases_(aliases), table_(kept.size()) {}
-  // Takes aliases[k] unless it is taken: false then.
-  bool TakeAlias(size_t k) {
-    const uint32_t index = static_cast<uint32_t>(kept_.size() + k);
-    return table_.Add(index, HashOf(aliases_[k].View()), NameAt{kept_, aliases_}) == nullptr;
-  }
-  // Takes kept[i], the name host name i keeps, unless a host name before it in byte order keeps
+  TakenNames(std::span<const std::string_view> hosts, std::span<ShortName> names)
+      : hosts_(hosts), names_(names), table_(names.size()) {}
+  // Takes names[i], an alias just made for host name i, unless it is taken: false then.
+  bool TakeAlias(uint32_t i) { return table_.Add(i, HashOf(names_[i].View()), NameAt{names_}) == nullptr; }
+  // Takes names[i], the name host name i keeps, unless a host name before it in byte order keeps
   // the same; one after it loses the name (it gets an alias later).
   void Keep(uint32_t i) {
-    uint32_t* holder = table_.Add(i, HashOf(kept_[i].View()), NameAt{kept_, aliases_});
+    uint32_t* holder = table_.Add(i, HashOf(names_[i].View()), NameAt{names_});
     if (holder == nullptr) return;
     if (hosts_[i] < hosts_[*holder]) {
-      kept_[*holder].length = 0;
+      names_[*holder].length = 0;
       *holder = i;
     } else {
-      kept_[i].length = 0;
+      names_[i].length = 0;
     }
   }
 
  private:
   std::span<const std::string_view> hosts_;
-  std::span<ShortName> kept_;
-  const std::vector<ShortName>& aliases_;
+  std::span<ShortName> names_;
   NameTable table_;
 };
 
@@ -202,28 +210,31 @@ uint64_t PowerOfTen(int n) {
 // found taken, and a name with the stem of the one before starts where that one ended.
 class AliasNumbers {
  public:
-  explicit AliasNumbers(TakenNames& taken) : taken_(taken) {}
+  AliasNumbers(TakenNames& taken, std::span<ShortName> names) : taken_(taken), names_(names) {}
 
-  // Makes aliases[k], for a name of the stem, and takes it.
-  void Give(const AliasStem& stem, size_t k, std::span<ShortName> aliases) {
-    const std::string_view ext(stem.ext, stem.extLength);
-    const bool sameStem = SameStem(stem, last_);
+  // Makes names[i], the alias of host name i, and takes it; names[i] holds its stem until then.
+  void Give(uint32_t i) {
+    const ShortName stem = names_[i];
+    const size_t dot = stem.View().find('.');
+    const std::string_view stemBase = stem.View().substr(0, dot);
+    const std::string_view ext = dot == std::string_view::npos ? std::string_view() : stem.View().substr(dot + 1);
+    const bool sameStem = stem == last_.View();
     int digits = sameStem ? lastDigits_ : 1;
     int64_t run = sameStem ? lastRun_ : -1;
     last_ = stem;
     for (;; ++digits, run = -1) {
       const uint64_t first = PowerOfTen(digits - 1), end = PowerOfTen(digits);
-      const std::string_view base(stem.base, std::min<size_t>(stem.baseLength, digits < 7 ? 7 - digits : 0));
+      const std::string_view base = stemBase.substr(0, digits < 7 ? 7 - digits : 0);
       lastDigits_ = digits;
       if (run < 0) {
-        AppendAlias(aliases[k], base, first, ext);
-        if (taken_.TakeAlias(k)) return void(lastRun_ = -1);
+        AppendAlias(names_[i], base, first, ext);
+        if (taken_.TakeAlias(i)) return void(lastRun_ = -1);
         run = RunOf(base, digits, ext, first + 1);
       }
       lastRun_ = run;
       for (uint64_t& n = runs_[static_cast<size_t>(run)].next; n < end;) {
-        AppendAlias(aliases[k], base, n++, ext);
-        if (taken_.TakeAlias(k)) return;
+        AppendAlias(names_[i], base, n++, ext);
+        if (taken_.TakeAlias(i)) return;
       }
     }
   }
@@ -233,10 +244,6 @@ class AliasNumbers {
     ShortName key;  // base, the number of digits (below any name character), extension
     uint64_t next;
   };
-  static bool SameStem(const AliasStem& a, const AliasStem& b) {
-    return std::string_view(a.base, a.baseLength) == std::string_view(b.base, b.baseLength) &&
-           std::string_view(a.ext, a.extLength) == std::string_view(b.ext, b.extLength);
-  }
   // The index of the run, recorded with `next` when it is new.
   int64_t RunOf(std::string_view base, int digits, std::string_view ext, uint64_t next) {
     Run r{{}, next};
@@ -259,26 +266,86 @@ class AliasNumbers {
   }
 
   TakenNames& taken_;
+  std::span<ShortName> names_;
   std::vector<Run> runs_;
   NameTable table_{16};
-  AliasStem last_;  // the stem of the name before, and where its numbers went on
+  ShortName last_;  // the stem of the name before, and where its numbers went on
   int lastDigits_ = 1;
   int64_t lastRun_ = -1;
 };
 
-// A name that needs an alias, with its stem and its first 16 bytes (big-endian, zero-filled),
-// by which the names are put in byte order without looking at most of them again.
+// A name that needs an alias, by its index, with 8 of its bytes by which the names are put in
+// byte order (which 8 depends on the names it is sorted among).
 struct Pending {
-  uint64_t head[2];
+  uint64_t word;
   uint32_t index;
-  AliasStem stem;
 };
 
-Pending MakePending(std::string_view name, uint32_t index) {
-  Pending p{{0, 0}, index, MakeStem(name)};
-  for (size_t k = 0; k < 16; ++k)
-    p.head[k / 8] = p.head[k / 8] << 8 | (k < name.size() ? static_cast<uint8_t>(name[k]) : 0u);
-  return p;
+// The 8 bytes of `s` from `at` as a big-endian word, zero-filled past its end.
+uint64_t WordAt(std::string_view s, size_t at) {
+  unsigned char bytes[8] = {};
+  if (at < s.size()) std::memcpy(bytes, s.data() + at, std::min<size_t>(8, s.size() - at));
+  uint64_t word = 0;
+  for (unsigned char b : bytes) word = word << 8 | b;
+  return word;
+}
+
+// How many bytes all the names share at their start, given that they share the first `from`.
+size_t SharedBytes(std::span<const Pending> pending, std::span<const std::string_view> hostNames, size_t from) {
+  const std::string_view first = hostNames[pending[0].index];
+  size_t shared = std::max(first.size(), from);
+  for (const Pending& p : pending.subspan(1)) {
+    const std::string_view name = hostNames[p.index];
+    size_t at = from;
+    while (at < shared && at < first.size() && at < name.size() && name[at] == first[at]) ++at;
+    shared = at;
+    if (shared == from) break;
+  }
+  return shared;
+}
+
+// Puts the names in the order of their words: a radix sort, last byte first, that passes over a
+// byte all of them share. `scratch` is as long.
+void SortByWord(std::span<Pending> pending, std::span<Pending> scratch) {
+  std::array<std::array<uint32_t, 256>, 8> counts{};
+  for (const Pending& p : pending)
+    for (int k = 0; k < 8; ++k) ++counts[k][p.word >> 8 * k & 0xFF];
+  std::span<Pending> in = pending, out = scratch;
+  for (int k = 0; k < 8; ++k) {
+    std::array<uint32_t, 256>& at = counts[k];
+    if (at[in[0].word >> 8 * k & 0xFF] == in.size()) continue;
+    uint32_t sum = 0;
+    for (uint32_t& c : at) sum += std::exchange(c, sum);
+    for (const Pending& p : in) out[at[p.word >> 8 * k & 0xFF]++] = p;
+    std::swap(in, out);
+  }
+  if (in.data() != pending.data()) std::copy(in.begin(), in.end(), pending.begin());
+}
+
+// Puts the names in byte order, given that they share their first `from` bytes: by the 8 bytes
+// after those all of them share, then each group alike in those by the bytes after them. A few
+// names, and names alike to their ends, are compared whole.
+void SortByName(std::span<Pending> pending, std::span<Pending> scratch, std::span<const std::string_view> hostNames,
+                size_t from = 0) {
+  constexpr size_t kFewNames = 64;
+  auto byName = [&](const Pending& a, const Pending& b) { return hostNames[a.index] < hostNames[b.index]; };
+  if (pending.size() <= kFewNames) return std::sort(pending.begin(), pending.end(), byName);
+  from = SharedBytes(pending, hostNames, from);
+  size_t longest = 0;
+  for (Pending& p : pending) {
+    p.word = WordAt(hostNames[p.index], from);
+    longest = std::max(longest, hostNames[p.index].size());
+  }
+  SortByWord(pending, scratch.first(pending.size()));
+  for (auto run = pending.begin(); run != pending.end();) {
+    auto end = std::find_if(run + 1, pending.end(), [&](const Pending& p) { return p.word != run->word; });
+    const std::span<Pending> alike(run, end);
+    if (alike.size() > 1 && from + 8 < longest)
+      SortByName(alike, scratch, hostNames, from + 8);
+    else if (alike.size() > 1)
+      std::sort(alike.begin(), alike.end(), byName);
+    run = end;
+  }
 }
 
 }  // namespace
@@ -324,8 +391,7 @@ bool ValidDosForm(std::string_view hostName, ShortName& form) {
 }
 
 void AssignShortNames(std::span<const std::string_view> hostNames, std::span<ShortName> shortNames) {
-  std::vector<ShortName> aliases;
-  TakenNames taken(hostNames, shortNames, aliases);
+  TakenNames taken(hostNames, shortNames);
   // Names that are valid 8.3 names keep them, the first of each case-folded spelling in byte
   // order only. (Taken in the order given, which is the order of the names in memory.)
   size_t needAlias = 0;
@@ -335,20 +401,19 @@ void AssignShortNames(std::span<const std::string_view> hostNames, std::span<Sho
     else
       shortNames[i].length = 0;
   for (const ShortName& n : shortNames) needAlias += n.length == 0;
-  // The others, in byte order, get the first free ~N of their stem.
+  // The others, in byte order, get the first free ~N of their stem, which each holds in its place
+  // until then.
   std::vector<Pending> pending;
   pending.reserve(needAlias);
   for (uint32_t i = 0; i < hostNames.size(); ++i)
-    if (shortNames[i].length == 0) pending.push_back(MakePending(hostNames[i], i));
-  std::sort(pending.begin(), pending.end(), [&](const Pending& a, const Pending& b) {
-    if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
-    if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
-    return hostNames[a.index] < hostNames[b.index];
-  });
-  aliases.resize(pending.size());
-  AliasNumbers numbers(taken);
-  for (size_t k = 0; k < pending.size(); ++k) numbers.Give(pending[k].stem, k, aliases);
-  for (size_t k = 0; k < pending.size(); ++k) shortNames[pending[k].index] = aliases[k];
+    if (shortNames[i].length == 0) {
+      pending.push_back({0, i});
+      shortNames[i] = StemOf(hostNames[i]);
+    }
+  std::vector<Pending> scratch(pending.size());
+  SortByName(pending, scratch, hostNames);
+  AliasNumbers numbers(taken, shortNames);
+  for (const Pending& p : pending) numbers.Give(p.index);
 }
 
 std::vector<std::string> AssignShortNames(const std::vector<std::string>& hostNames) {

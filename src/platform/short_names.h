@@ -8,8 +8,9 @@
 // MYLONG~1.BAS). Characters that code page 437 lacks become _. The names that keep their form are
 // reserved first, then the aliases are given in name order, so a directory always gets the same.
 //
-// The assignment takes time linear in the names (after sorting them): each run of aliases that
-// differ only in their number keeps the lowest number not yet known to be taken.
+// The assignment takes time linear in the names after sorting them (a radix sort on the bytes
+// past those they all share): each run of aliases that differ only in their number keeps the
+// lowest number not yet known to be taken.
 #pragma once
 
 #include <cstdint>
