@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <initializer_list>
+#include <iterator>
+#include <random>
 #include <set>
 
 namespace orbis {
@@ -199,6 +201,30 @@ TEST(ShortNames, ThousandsOfCollidingStemsFollowTheRule) {
   ASSERT_EQ(names.size(), hosts.size());
   for (size_t i = 0; i < hosts.size(); ++i) EXPECT_EQ(names[i], expected[i]) << hosts[i];
   EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
+}
+
+TEST(ShortNames, RandomNamesThatShareLongBeginningsFollowTheRule) {
+  // Thousands of names that agree in up to twenty bytes (some of them the start of others), a
+  // few real names shaped like aliases among them: the numbers follow byte order however far
+  // into the names it is settled.
+  std::mt19937 random(437);
+  const std::string beginnings[] = {"", "q", "report", "abcdefg", "abcdefgh", "abcdefghi", "abcdefghijklmno",
+                                    "abcdefghijklmnop", "abcdefghijklmnopqrst"};
+  const std::string letters = "aAbB19_~";
+  const std::string extensions[] = {"", ".txt", ".TXT", ".t", ".text", ".b~1"};
+  std::set<std::string> unique;
+  while (unique.size() < 3000) {
+    std::string name = beginnings[random() % std::size(beginnings)];
+    for (size_t n = random() % 10; n > 0; --n) name += letters[random() % letters.size()];
+    name += extensions[random() % std::size(extensions)];
+    if (!name.empty() && name[0] != '.') unique.insert(name);
+  }
+  std::vector<std::string> hosts(unique.begin(), unique.end());
+  std::shuffle(hosts.begin(), hosts.end(), random);
+  std::vector<std::string> expected = FirstFreeNumberModel(hosts);
+  std::vector<std::string> names = AssignShortNames(hosts);
+  ASSERT_EQ(names.size(), hosts.size());
+  for (size_t i = 0; i < hosts.size(); ++i) EXPECT_EQ(names[i], expected[i]) << hosts[i];
 }
 
 TEST(ShortNames, ValidNamesAndFillBlanks) {
