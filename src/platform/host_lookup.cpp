@@ -1,10 +1,11 @@
-// The name lookup: the settled cases first, then one listing of names per directory.
+// The name lookup: the names that settle themselves first, then the spellings looked up where
+// they are few, then one read of the directory's names.
 #include "platform/host_lookup.h"
 
-#include <sys/stat.h>
+#include <algorithm>
+#include <cstdint>
 
-#include <cctype>
-
+#include "platform/case_twins.h"
 #include "platform/host_calls.h"
 #include "platform/host_directory.h"
 #include "platform/short_names.h"
@@ -12,114 +13,136 @@
 namespace orbis::host {
 namespace {
 
-constexpr size_t kMostProbes = 256;
-// A listing costs about one look-up per entry; a directory takes some 32 bytes per entry.
-constexpr off_t kBytesPerEntry = 32;
+// Never more look-ups than this for the questions of one call, however large the directory.
+constexpr size_t kMostLookUps = size_t{1} << 16;
 
-bool IsAscii(const std::string& s) {
-  for (char ch : s)
-    if (static_cast<uint8_t>(ch) >= 0x80) return false;
-  return true;
-}
+// A name not yet answered, with what its own characters say.
+struct Question {
+  size_t index;  // in the names asked about
+  bool valid;    // a valid 8.3 name
+  ShortName form;
+};
 
-bool Listable(const std::string& path) {
-  struct stat st;
-  return StatAt(AT_FDCWD, path.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode));
-}
-
-// The case variants of `name` that come before it in byte order: for each lower-case letter, the
-// variants equal before it, in capitals there, and in any case after it.
-size_t EarlierCaseVariants(const std::string& name) {
-  std::vector<size_t> letters;
-  for (size_t i = 0; i < name.size(); ++i)
-    if (std::isalpha(static_cast<unsigned char>(name[i]))) letters.push_back(i);
-  size_t count = 0;
-  for (size_t k = 0; k < letters.size() && count <= kMostProbes; ++k)
-    if (std::islower(static_cast<unsigned char>(name[letters[k]]))) count += size_t{1} << std::min<size_t>(letters.size() - k - 1, 16);
-  return count;
-}
-
-// Whether one of those variants is listed in `directory`.
-bool EarlierCaseTwinExists(const std::string& directory, const std::string& name) {
-  std::vector<size_t> letters;
-  for (size_t i = 0; i < name.size(); ++i)
-    if (std::isalpha(static_cast<unsigned char>(name[i]))) letters.push_back(i);
-  for (size_t k = 0; k < letters.size(); ++k) {
-    if (!std::islower(static_cast<unsigned char>(name[letters[k]]))) continue;
-    size_t rest = letters.size() - k - 1;
-    for (size_t bits = 0; bits < (size_t{1} << rest); ++bits) {
-      std::string v = name;
-      v[letters[k]] = static_cast<char>(std::toupper(static_cast<unsigned char>(v[letters[k]])));
-      for (size_t j = 0; j < rest; ++j) {
-        char& ch = v[letters[k + 1 + j]];
-        ch = static_cast<char>((bits >> j) & 1 ? std::toupper(static_cast<unsigned char>(ch))
-                                               : std::tolower(static_cast<unsigned char>(ch)));
-      }
-      if (Listable(directory + "/" + v)) return true;
-    }
+// The look-ups that settle all the questions, or SIZE_MAX where one needs an alias (and so the
+// names, which then settle them all).
+size_t LookUpsFor(std::span<const Question> open, std::span<const std::string> hostNames) {
+  size_t lookUps = 0;
+  for (const Question& q : open) {
+    if (!q.valid) return SIZE_MAX;
+    lookUps += EarlierSpellings(hostNames[q.index], q.form);
   }
-  return false;
+  return lookUps;
 }
 
 }  // namespace
 
 struct NameLookup::Listed {
-  dev_t dev;
-  ino_t ino;
+  dev_t dev = 0;
+  ino_t ino = 0;
   NameStore store;
   std::vector<std::string_view> names;
-  std::vector<ShortName> shortNames;
+  std::vector<ShortName> shortNames;  // the listing's, made when an alias is first needed
+
+  // The short name a listing of the names gives `name`; a name not among them is given the one it
+  // would have there.
+  ShortName ShortNameOf(std::string_view name, bool valid, const ShortName& form) {
+    if (valid && !HasEarlierTwin(names, name, form)) return form;
+    const auto at = std::find(names.begin(), names.end(), name);
+    if (at == names.end()) {
+      std::vector<std::string_view> with = names;
+      with.push_back(name);
+      std::vector<ShortName> assigned(with.size());
+      AssignShortNames(with, assigned);
+      return assigned.back();
+    }
+    return Assigned()[static_cast<size_t>(at - names.begin())];
+  }
+
+  // The name whose short name is `shortName`, or empty.
+  std::string_view HostNameOf(const ShortName& shortName) {
+    // A form some names have is the first one's: names keep their forms before aliases are given.
+    const std::string_view first = FirstWithForm(names, shortName);
+    if (!first.empty() || shortName.View().find('~') == std::string_view::npos) return first;  // aliases have ~N
+    const std::vector<ShortName>& assigned = Assigned();
+    for (size_t i = 0; i < names.size(); ++i)
+      if (assigned[i].View() == shortName.View()) return names[i];
+    return {};
+  }
+
+  const std::vector<ShortName>& Assigned() {
+    if (shortNames.size() != names.size()) {
+      shortNames.resize(names.size());
+      AssignShortNames(names, shortNames);
+    }
+    return shortNames;
+  }
 };
 
-NameLookup::NameLookup() = default;
+NameLookup::NameLookup(double lookUpsPerByte) : lookUpsPerByte_(lookUpsPerByte) {}
 NameLookup::~NameLookup() = default;
 
 int NameLookup::Listings() const { return static_cast<int>(listed_.size()); }
 
-const NameLookup::Listed* NameLookup::Known(const struct stat& directory) const {
+NameLookup::Listed* NameLookup::Known(const struct stat& directory) const {
   for (const auto& l : listed_)
     if (l->dev == directory.st_dev && l->ino == directory.st_ino) return l.get();
   return nullptr;
 }
 
-const NameLookup::Listed* NameLookup::ListingOf(const std::string& directory) {
+NameLookup::Listed& NameLookup::ListingOf(const std::string& directory) {
   struct stat st;
-  if (StatAt(AT_FDCWD, directory.c_str(), &st) != 0) return nullptr;
-  if (const Listed* known = Known(st)) return known;
+  if (StatAt(AT_FDCWD, directory.c_str(), &st) != 0) {
+    if (!unreadable_) unreadable_ = std::make_unique<Listed>();
+    return *unreadable_;
+  }
+  if (Listed* known = Known(st)) return *known;
   auto l = std::make_unique<Listed>();
   l->dev = st.st_dev;
   l->ino = st.st_ino;
   l->names = ListableNames(directory, l->store);
-  l->shortNames.resize(l->names.size());
-  AssignShortNames(l->names, l->shortNames);
   listed_.push_back(std::move(l));
-  return listed_.back().get();
+  return *listed_.back();
 }
 
 std::string NameLookup::ShortNameOf(const std::string& directory, const std::string& hostName) {
-  ShortName form;
-  if (IsAscii(hostName) && ValidDosForm(hostName, form)) {
-    if (form == hostName) return hostName;
-    // The variants are looked up one by one where that costs less than a listing would.
-    size_t probes = EarlierCaseVariants(hostName);
-    struct stat st;
-    if (probes <= kMostProbes && StatAt(AT_FDCWD, directory.c_str(), &st) == 0 && !Known(st) &&
-        static_cast<off_t>(probes) * kBytesPerEntry * 2 <= st.st_size && !EarlierCaseTwinExists(directory, hostName))
-      return std::string(form.View());
+  return ShortNamesOf(directory, std::span<const std::string>(&hostName, 1))[0];
+}
+
+std::vector<std::string> NameLookup::ShortNamesOf(const std::string& directory, std::span<const std::string> hostNames) {
+  std::vector<std::string> answers(hostNames.size());
+  std::vector<Question> open;
+  for (size_t i = 0; i < hostNames.size(); ++i) {
+    Question q{i, false, {}};
+    q.valid = ValidDosForm(hostNames[i], q.form);
+    if (q.valid && IsItsOwnForm(hostNames[i], q.form))
+      answers[i] = std::string(q.form.View());
+    else
+      open.push_back(q);
   }
-  const Listed* l = ListingOf(directory);
-  if (l == nullptr) return {};
-  for (size_t i = 0; i < l->names.size(); ++i)
-    if (l->names[i] == hostName) return std::string(l->shortNames[i].View());
-  return {};
+  if (open.empty()) return answers;
+
+  struct stat st;
+  if (StatAt(AT_FDCWD, directory.c_str(), &st) == 0 && Known(st) == nullptr) {
+    // The spellings are looked up where all of them together cost less than reading the names.
+    const double room = static_cast<double>(st.st_size) * lookUpsPerByte_;
+    const size_t budget = room < static_cast<double>(kMostLookUps) ? static_cast<size_t>(room) : kMostLookUps;
+    if (LookUpsFor(open, hostNames) <= budget) {
+      std::erase_if(open, [&](const Question& q) {
+        if (FindEarlierTwin(directory, hostNames[q.index], q.form, budget) != Twin::kNone) return false;
+        answers[q.index] = std::string(q.form.View());
+        return true;
+      });
+    }
+  }
+  if (open.empty()) return answers;
+  Listed& l = ListingOf(directory);
+  for (const Question& q : open) answers[q.index] = std::string(l.ShortNameOf(hostNames[q.index], q.valid, q.form).View());
+  return answers;
 }
 
 std::string NameLookup::HostNameOf(const std::string& directory, const std::string& shortName) {
-  const Listed* l = ListingOf(directory);
-  if (l == nullptr) return {};
-  for (size_t i = 0; i < l->shortNames.size(); ++i)
-    if (l->shortNames[i] == shortName) return std::string(l->names[i]);
-  return {};
+  if (shortName.empty() || shortName.size() > sizeof(ShortName::text)) return {};
+  return std::string(ListingOf(directory).HostNameOf(ShortName::Of(shortName)));
 }
 
 }  // namespace orbis::host
