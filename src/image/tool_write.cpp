@@ -3,6 +3,7 @@
 // them against the limits of marking files by hand, and writes the image whole through a
 // temporary file that replaces IMAGE only when complete: a refusal or a failure leaves an older
 // image as it was.
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -70,12 +71,30 @@ void AddSource(Selection& s, ImageSource source, std::string label) {
   s.labels.push_back(std::move(label));
 }
 
+// The short names `files` are stored under: those of one directory are asked about together, so
+// that its names are read at most once, and only where that costs less than looking them up.
+std::vector<std::string> StoredNames(host::NameLookup& names, const std::vector<NamedFile>& files) {
+  std::vector<size_t> order(files.size());
+  for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return files[a].directory < files[b].directory; });
+  std::vector<std::string> stored(files.size());
+  for (size_t first = 0; first < order.size();) {
+    const std::string& directory = files[order[first]].directory;
+    size_t end = first;
+    std::vector<std::string> hostNames;
+    for (; end < order.size() && files[order[end]].directory == directory; ++end) hostNames.push_back(files[order[end]].hostName);
+    std::vector<std::string> shortNames = names.ShortNamesOf(directory, hostNames);
+    for (size_t k = first; k < end; ++k) stored[order[k]] = std::move(shortNames[k - first]);
+    first = end;
+  }
+  return stored;
+}
+
 // The FILEs from args[from] on, each by its host path, under the short name of its last component.
 // `taken`: stored names already in the image.
 bool AddFiles(Io& io, host::NameLookup& names, const std::vector<std::string>& args, size_t from,
               const ImageTarget& image, const std::vector<std::string>& taken, Selection& selection) {
   std::vector<NamedFile> files;
-  std::vector<std::string> stored;
   for (size_t i = from; i < args.size(); ++i) {
     NamedFile f;
     if (!FindNamedFile(io, names, args[i], f)) return false;
@@ -86,17 +105,18 @@ bool AddFiles(Io& io, host::NameLookup& names, const std::vector<std::string>& a
     if (f.st.st_size > kLargestFile)
       return Refuse(io, who + ": too big: " + std::to_string(f.st.st_size) + " bytes (files of at most 184,336 bytes go into images)"),
              false;
-    std::string name = names.ShortNameOf(f.directory, f.hostName);
-    if (name.empty()) return Refuse(io, who + ": cannot be given a short name"), false;
-    for (size_t k = 0; k < files.size(); ++k) {
-      if (stored[k] != name) continue;
-      if (SameFile(files[k].st, f.st)) return Refuse(io, who + ": named twice"), false;
-      return Refuse(io, Shown(files[k].arg) + " and " + who + " would both be stored as " + PrintableCp437(name)), false;
+    files.push_back(f);
+  }
+  const std::vector<std::string> stored = StoredNames(names, files);
+  for (size_t i = 0; i < files.size(); ++i) {
+    const std::string who = Shown(files[i].arg);
+    for (size_t k = 0; k < i; ++k) {
+      if (stored[k] != stored[i]) continue;
+      if (SameFile(files[k].st, files[i].st)) return Refuse(io, who + ": named twice"), false;
+      return Refuse(io, Shown(files[k].arg) + " and " + who + " would both be stored as " + PrintableCp437(stored[i])), false;
     }
     for (const std::string& t : taken)
-      if (t == name) return Refuse(io, who + ": the image already holds a file named " + PrintableCp437(name)), false;
-    files.push_back(f);
-    stored.push_back(name);
+      if (t == stored[i]) return Refuse(io, who + ": the image already holds a file named " + PrintableCp437(stored[i])), false;
   }
   for (size_t k = 0; k < files.size(); ++k) {
     ImageSource s;
