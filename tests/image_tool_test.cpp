@@ -73,6 +73,7 @@ TEST(ImageTool, CommandTable) {
   fs::create_directories("a");
   fs::create_directories("b");
   fs::create_directory("SUB");
+  fs::create_directories("in the way/GAME.COM");
   WriteHostFile("src dir/game.com", PatternBytes(300));
   WriteHostFile("src dir/readme.txt", PatternBytes(3));
   WriteHostFile("src dir/my long name.bin", PatternBytes(5000));
@@ -148,6 +149,7 @@ TEST(ImageTool, CommandTable) {
       // extract: into DIR, the named entries in any case, names outside the image reported
       {{"extract", "GAMES.ATR", "-C", "out dir", "game.com", "NOPE.BIN", "n\ape"}, 1, "extracted GAME.COM (300 bytes)\n",
        "n?pe: not in the image"},
+      {{"extract", "GAMES.ATR", "-C", "in the way", "GAME.COM"}, 1, "", "GAME.COM: not extracted: is a directory"},
       {{"extract", "GAMES.ATR", "-C", "NOWHERE"}, 1, "", "NOWHERE: cannot change into it: no such directory"},
       {{"extract", "GAMES.ATR", "-C", "\x1b[31mred"}, 1, "", "?[31mred: cannot change into it"},
       {{"extract", "hostile.atr", "-C", "hostile out"}, 1, "~extracted \xC2\xA2" "31M.BIN (0 bytes)\n",

@@ -3,6 +3,7 @@
 // but a file of that very name is replaced (and never the image being read). A damaged entry or a
 // name DOS would not take is skipped with a message; a failure of the device (a full disk, a
 // read-only file system) ends the extraction, naming every selected entry not written.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,10 +31,18 @@ class ExactNameTarget final : public ExtractTarget {
   }
 };
 
+// Whether a directory (or a link to one) stands where the file `dosName` would go.
+bool DirectoryInTheWay(const std::string& dosName) {
+  struct stat st;
+  return ::stat(host::Cp437ToUtf8(dosName).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 std::string SkipWords(const ExtractedFile& f) {
   switch (f.skip) {
     case ExtractSkip::kBadName: return "not a valid 8.3 name";
-    case ExtractSkip::kNameRefused: return "cannot be created: " + DosErrorText(f.dosError);
+    case ExtractSkip::kNameRefused:
+      if (f.dosError == kDosAccessDenied && DirectoryInTheWay(f.dosName)) return "is a directory";
+      return "cannot be created: " + DosErrorText(f.dosError);
     case ExtractSkip::kIsTheImage: return "it is the image being read";
     default: return DamageWords(f.skip, f.sector);
   }
