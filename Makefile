@@ -1,6 +1,8 @@
-# orbisdisk: `make run` builds and starts the program, `make test` builds and runs every test,
-# `make install` installs both programs and their manual pages (PREFIX, default /usr/local, and
-# DESTDIR as usual), `make package` builds a Debian package of them in build/package.
+# orbisdisk: `make` builds the two programs, `make run` builds everything and starts the program,
+# `make test` builds and runs every test, `make install` installs both programs stripped and their
+# manual pages (PREFIX, default /usr/local, and DESTDIR as usual), `make package` builds a Debian
+# package of them in build/package. make, install and package need only g++, cmake and ncurses and
+# never install packages; run, test and bench need the tests' packages too and, as root, install them.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 15
@@ -8,15 +10,18 @@ BUILD_DIR ?= build
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all run test deps build build-san build-fuzz test-plain test-san fuzz-smoke bench install package clean
+.PHONY: all programs run test deps build build-san build-fuzz test-plain test-san fuzz-smoke bench install package clean
 
-all: build
+all: programs
 
 deps:
 	@sh tools/check-deps.sh
 
+programs:
+	@sh tools/build-programs.sh "$(BUILD_DIR)" $(JOBS) $(CMAKE_FLAGS)
+
 build: deps
-	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBIS_TESTS=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
 build-san: deps
@@ -45,12 +50,13 @@ bench: build
 	@for b in $(BUILD_DIR)/*_bench; do [ -x "$$b" ] && "$$b"; done
 	@sh bench/image_tool_bench.sh $(BUILD_DIR)
 
-install: build
-	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
+install: programs
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)" --strip
 
-package: build
+package: programs
 	@command -v dpkg-shlibdeps >/dev/null || { echo "make package needs dpkg-shlibdeps: apt-get install dpkg-dev"; exit 1; }
-	@cd $(BUILD_DIR) && cpack -G DEB --config CPackConfig.cmake >/dev/null && ls "$$PWD"/package/*.deb
+	@cd $(BUILD_DIR) && out=$$(cpack -G DEB --config CPackConfig.cmake) || { echo "$$out"; exit 1; }; \
+	  echo "$$out" | sed -n 's/^CPack: - package: \(.*\) generated\.$$/\1/p'
 
 clean:
 	rm -rf build build-san build-fuzz
