@@ -187,6 +187,23 @@ TEST_F(NameEditor, TheButtonIsBusyAndTheTextCursorShownWhileEditing) {
   EXPECT_EQ(At(36, 30).attr, 0x7F);
 }
 
+// Clicks and wheel steps made while the name is typed are not carried out afterwards.
+TEST(NameEditorInTheLoop, ClicksMadeWhileEditingAreNotReplayed) {
+  testing::ProgramHarness h(50);
+  int waits = 0;
+  h.AtIdle([&] {
+    h.backend.Keys("fab");
+    h.backend.Click(42, 39, kLeftButton, 10);  // QUIT, while the name is typed
+    h.backend.MouseWheel(10, 12, +1, 10);
+    h.backend.Key('\r', 10);
+  });
+  h.AtIdle([&] { ++waits; });  // reached only if the program is still running
+  EXPECT_EQ(h.Run(), 0);
+  EXPECT_EQ(waits, 1);
+  EXPECT_EQ(h.program.buttons.ImageFileName, "AB      .   ");
+  EXPECT_EQ(h.program.pc.PcCursorRow, 1u);
+}
+
 TEST_F(NameEditor, WhenTheInputEndsTheNameBeforeStays) {
   h.backend.Keys("abc");
   EditImageName(p);

@@ -322,6 +322,50 @@ TEST(Clicks, AClickAndAKeyOfOneWaitAreBothDispatchedClickFirst) {
   EXPECT_EQ(row, 1u);  // Home came last
 }
 
+// The reports of a whole click and a key in one read of the terminal, in either order: both run,
+// the click first.
+TEST(Clicks, AClickAndAKeyInOneReadAreBothDispatchedWhicheverCameFirst) {
+  for (bool keyFirst : {false, true}) {
+    SCOPED_TRACE(keyFirst ? "key first" : "click first");
+    ProgramHarness h(50);
+    FortyFiles();
+    uint32_t row = 0;
+    uint16_t marked = 0;
+    h.AtIdle([&] {
+      if (keyFirst) h.backend.Key(' ');
+      h.backend.MousePress(10, 12, kLeftButton, 0);  // pane row 5: F103
+      h.backend.MouseRelease(10, 12, kLeftButton, 0);
+      if (!keyFirst) h.backend.Key(' ', 0);
+    });
+    h.AtIdle([&] {
+      row = h.program.pc.PcCursorRow;
+      marked = h.program.pc.PcSelectedCount;
+      h.backend.Key('q');
+    });
+    EXPECT_EQ(h.Run(), 0);
+    EXPECT_EQ(row, 6u);     // the click went to row 5, then Space marked F103 and moved on
+    EXPECT_EQ(marked, 1);
+  }
+}
+
+// A click whose press ends a waiting message and whose release comes in the same step of the
+// wait still runs when the loop polls again.
+TEST(Clicks, AQuickClickThatEndsAWaitingMessageStillRuns) {
+  ProgramHarness h(50);
+  bool help = false;
+  h.backend.onTimedWait = [&] { help |= h.Text(5, 9, 72).find("ORBISDISK HELP SYSTEM") != std::string::npos; };
+  h.AtIdle([&] {
+    h.backend.Click(40, 20, kLeftButton);              // CREATE SINGLE: NO FILES SELECTED, waiting
+    h.backend.MousePress(42, 36, kLeftButton, 250);    // HELP ...
+    h.backend.MouseRelease(42, 36, kLeftButton, 10);   // ... released within the same step
+  });
+  h.AtIdle([&] { help |= h.Text(5, 9, 72).find("ORBISDISK HELP SYSTEM") != std::string::npos; h.backend.Key(' '); });
+  h.AtIdle([&] { h.backend.Key(' '); });
+  h.AtIdle([&] { h.backend.Key('q'); });
+  EXPECT_EQ(h.Run(), 0);
+  EXPECT_TRUE(help);
+}
+
 TEST(Clicks, AButtonHeldWhenAKeyArrivesCompletesItsClickLater) {
   ProgramHarness h(50);
   FortyFiles();

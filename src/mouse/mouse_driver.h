@@ -65,6 +65,10 @@ class MouseDriver final : public PointerDevice {
   // A press that no query has seen yet: its release waits, so that a click whose press and
   // release arrive together is still seen by a polling loop.
   bool PressUnseen() const override { return pressUnseen_; }
+  void Forget() override {
+    pressUnseen_ = false;
+    wheelCount_ = 0;
+  }
 
  private:
   void Clamp();

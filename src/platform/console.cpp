@@ -178,13 +178,24 @@ void Console::Accept(const std::vector<InputEvent>& events) {
   }
 }
 
-void Console::Pump(int timeoutMs) {
+void Console::Pump(int timeoutMs, bool applyMouse) {
   if (!inputClosed_) {
     incoming_.clear();
     if (!backend_.ReadInput(timeoutMs, incoming_)) inputClosed_ = true;
     Accept(incoming_);
   }
-  ApplyMouseReports();
+  if (applyMouse) ApplyMouseReports();
+}
+
+bool Console::MouseReportPending() const { return !mouseReports_.empty() && !ReleaseMustWait(); }
+
+void Console::CatchUpMouse() {
+  Pump(0, false);
+  while (!mouseReports_.empty()) {
+    if (mouse_) mouse_->ApplyReport(mouseReports_.front());
+    mouseReports_.pop_front();
+  }
+  if (mouse_) mouse_->Forget();
 }
 
 bool Console::ReleaseMustWait() const {
@@ -205,28 +216,30 @@ void Console::ApplyMouseReports() {
 }
 
 bool Console::KeyWaiting() {
-  Pump(0);
+  Pump(0, false);  // a look at the keyboard: mouse reports wait for a look at the mouse
   if (BreakCheck && !keys_.empty() && keys_.front() == 3) ExitProgram(255);
   return !keys_.empty();
 }
 
 uint8_t Console::ReadKeyChar() {
   while (!KeyWaiting()) {
-    if (!WaitForInput()) return 13;  // input has ended: Enter closes whatever asks for a key
+    if (!WaitForKey()) return 13;  // input has ended: Enter closes whatever asks for a key
   }
   uint8_t c = keys_.front();
   keys_.pop_front();
   return c;
 }
 
-bool Console::WaitForInput() { return WaitUntil(true); }
+bool Console::WaitForInput() { return WaitUntil(true, true); }
 
-bool Console::WaitForMouseReport() { return WaitUntil(false); }
+bool Console::WaitForMouseReport() { return WaitUntil(false, true); }
 
-bool Console::WaitUntil(bool keysCount) {
+bool Console::WaitForKey() { return WaitUntil(true, false); }
+
+bool Console::WaitUntil(bool keysCount, bool mouseCounts) {
   // What arrives is only taken in, not applied: the next look of the waiting loop sees it.
   // A release held back for its press is nothing new: the wait goes on until input arrives.
-  while ((!keysCount || keys_.empty()) && (mouseReports_.empty() || ReleaseMustWait())) {
+  while ((!keysCount || keys_.empty()) && (!mouseCounts || mouseReports_.empty() || ReleaseMustWait())) {
     if (inputClosed_) return false;
     Present();
     incoming_.clear();

@@ -72,14 +72,23 @@ class Console {
   int ScreenLastRow() const { return windowBottom_ - 1; }
 
   // --- What the platform adds for waiting without spinning and for the mouse driver. ---
-  // Reads what the back end has now, without waiting.
-  void PumpInput() { Pump(0); }
+  // Reads what the back end has now, without waiting, and applies the mouse reports up to the
+  // next button change (what a query of the mouse driver does).
+  void PumpInput() { Pump(0, true); }
+  // Whether a mouse report waits that the next look at the mouse would apply.
+  bool MouseReportPending() const;
+  // After a time in which the program did not look at the mouse (a modal editor, long work):
+  // every waiting report is applied at once, so that the driver shows the state of now and no
+  // click of that time is completed or replayed afterwards.
+  void CatchUpMouse();
   // Presents the screen and blocks until a key or a mouse report is pending. Returns false once
   // input has ended for good.
   bool WaitForInput();
   // The same for a mouse report alone: keys that wait meanwhile do not end it (a loop that waits
   // for a button's release). Returns false once input has ended for good.
   bool WaitForMouseReport();
+  // And for a key alone: mouse reports that come meanwhile wait for a look at the mouse.
+  bool WaitForKey();
   bool InputClosed() const { return inputClosed_; }
   // Presents the screen if it changed.
   void Present();
@@ -93,8 +102,8 @@ class Console {
   const TextScreen& Screen() const { return screen_; }
 
  private:
-  void Pump(int timeoutMs);
-  bool WaitUntil(bool keysCount);
+  void Pump(int timeoutMs, bool applyMouse);
+  bool WaitUntil(bool keysCount, bool mouseCounts);
   void Accept(const std::vector<InputEvent>& events);
   void ApplyMouseReports();
   bool ReleaseMustWait() const;

@@ -17,6 +17,8 @@ class PointerDevice {
   virtual PointerView Pointer() const = 0;
   // A press that no query has seen yet: its release waits for the next look.
   virtual bool PressUnseen() const = 0;
+  // Forgets what happened while nobody looked: presses count as seen, wheel steps go.
+  virtual void Forget() = 0;
 };
 
 }  // namespace orbis

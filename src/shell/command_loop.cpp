@@ -23,20 +23,21 @@ void PollMouse(Program& program) {
 }
 
 // Polls until a key is waiting, a click is complete or a wheel step is kept. Returns false when
-// input has ended.
+// input has ended. The mouse is looked at before the keyboard, one button change a look, so that
+// a click whose reports came with a key (or before it) completes and runs first, and a release
+// that a waiting message let in is still seen by this poll.
 bool AwaitInput(Program& program) {
   Console& con = program.console;
+  MouseDriver& mouse = program.mouse;
   for (;;) {
     PollMouse(program);
     if (program.shell.ClickComplete) return true;
-    const uint8_t before = program.mouse.Buttons();
-    const bool key = con.KeyWaiting();  // the look: keys and at most one mouse button change
-    if (key) {
-      PollMouse(program);  // a release that came with the key completes its click first
-      return true;
-    }
-    if (program.mouse.Buttons() != before) continue;
-    if (program.mouse.WheelStepKept()) return true;
+    const uint8_t before = mouse.Buttons();
+    mouse.AnyMouseButtonDown();  // the look: moves, wheel steps and at most one button change
+    if (mouse.Buttons() != before) continue;
+    if (con.KeyWaiting()) return true;
+    if (mouse.WheelStepKept()) return true;
+    if (con.MouseReportPending()) continue;
     if (!con.WaitForInput()) return false;
   }
 }

@@ -133,6 +133,7 @@ bool CreateImage(Program& p, Density density) {
   SetBusy(p, button, true);
   StatusLineProgress progress(p);
   const WriteResult result = WriteImage(p.dos, density, p.buttons.ImageFileName, MarkedPcFiles(p.pc), progress);
+  p.console.CatchUpMouse();  // the work looked at no input: clicks made meanwhile are gone
   if (result.status == WriteStatus::kWritten) {
     ShowMessage(p, "IMAGE CREATED", colours::kResultMessage, true);
   } else if (result.status == WriteStatus::kRefused || result.dosError == kDosSizeChanged) {
@@ -160,6 +161,7 @@ bool ExtractFiles(Program& p) {
   StatusLineProgress progress(p);
   const ExtractResult result = ExtractEntries(p.dos, image.ShownPcEntry->name.View(),
                                               static_cast<Density>(image.ShownCatalogue->density), entries, progress);
+  p.console.CatchUpMouse();
   if (result.fatal) EndWithRunTimeError(p, result.dosError, "ExtractFiles");
   for (const ExtractedFile& f : result.files)
     if (!f.Extracted()) ShowMessage(p, SkipMessage(f), colours::kResultMessage, true);

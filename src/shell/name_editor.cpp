@@ -59,7 +59,7 @@ bool ReadName(Program& p, std::string& name) {
     con.WriteText(name);
     con.PlaceCursor(field.left + e.position, field.top + 2);
     while (!con.KeyWaiting())
-      if (!con.WaitForInput()) return false;  // only keys count; the mouse is not read here
+      if (!con.WaitForKey()) return false;  // only keys count; the mouse is not read here
     const uint8_t key = Console::UpperCase(con.ReadKeyChar());
     if (key == kEnter) return true;
     if (key == 0) {  // an extended key (an arrow, a function key) types nothing
@@ -109,6 +109,7 @@ void EditImageName(Program& p) {
     ShowTextCursor(p);
   }
   HideTextCursor(p);
+  p.console.CatchUpMouse();  // the editor reads keys only: clicks made meanwhile are gone
   SetButtonState(p, kFilenameButton, kButtonReady);
   DrawButtons(p);
 }

@@ -4,8 +4,8 @@
 // blanks of the name part), Enter tests the name. A name is accepted when the file layer takes it
 // and it is either an existing file that opens for reading and writing, or a name that can be
 // created; the test never leaves a file behind nor changes an existing one. A rejected name shows
-// "INVALID FILE NAME" and the entry starts afresh. Modal; if the input ends, the name it had
-// before stays.
+// "INVALID FILE NAME" and the entry starts afresh. Modal: it reads keys only, and clicks made
+// meanwhile are not carried out afterwards; if the input ends, the name it had before stays.
 #pragma once
 
 #include <string_view>
