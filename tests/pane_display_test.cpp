@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -275,6 +276,70 @@ TEST_F(PaneDisplay, ImageTitleOfAShortNameLeavesNothingOfALongerOne) {
   CursorTo("DISK");
   DrawPcPane(p);
   EXPECT_EQ(Text(4, 54, 78), " " + std::string(" DISK (SINGLE) ") + std::string(9, ' '));
+}
+
+// Numbers from a crafted image may be as wide as their fields allow: they stay inside the pane
+// and the totals' area, and a narrower value of the next image leaves none of their digits.
+TEST_F(PaneDisplay, WideNumbersOfACraftedImageStayInTheirFieldsAndLeaveNoDigits) {
+  Image("WIDE.ATR", kSingleDensity, {100, 100});
+  std::vector<uint8_t> bytes = imagetest::ReadHostFile("WIDE.ATR");
+  const DensityLayout& l = LayoutOf(kSingleDensity);
+  const size_t entry = DirectoryEntryRecord(l, 1) * kRecordSize;
+  for (int i = 1; i <= 4; ++i) bytes[entry + i] = 0xFF;  // 65535 sectors from sector 65535
+  const size_t vtoc = l.vtocRecord * kRecordSize;
+  bytes[vtoc + 1] = 0;  // total 0, free 32768: -32768 used
+  bytes[vtoc + 2] = 0;
+  bytes[vtoc + 3] = 0;
+  bytes[vtoc + 4] = 0x80;
+  imagetest::WriteHostFile("WIDE.ATR", bytes);
+  Image("SMALL.ATR", kSingleDensity, {10});
+  Scan();
+  CursorTo("SMALL   .ATR");
+  DrawPcPane(p);
+  CursorTo("WIDE    .ATR");
+  DrawPcPane(p);
+  EXPECT_EQ(Text(9, 56, 77), ImageRow("A1", 0, 0).substr(0, 11) + " 6553565535");
+  EXPECT_EQ(At(78, 9).ch, 0xBA);  // the frame line beside the list
+  EXPECT_EQ(Text(36, 72, 80), "-32768   ");
+  EXPECT_EQ(Text(37, 72, 80), "32768    ");
+  ASSERT_TRUE(ActivateImageSide(p));
+  MoveCursor(p, +1);
+  ToggleSelection(p);
+  DrawImagePane(p);
+  EXPECT_EQ(Text(40, 72, 80), "8388480  ");  // 65535 sectors of 128 bytes
+  ASSERT_TRUE(ActivatePcSide(p));
+  CursorTo("SMALL   .ATR");
+  DrawPcPane(p);
+  EXPECT_EQ(Text(36, 72, 80), "1        ");
+  EXPECT_EQ(Text(37, 72, 80), "707      ");
+  EXPECT_EQ(Text(40, 72, 80), "0        ");
+  EXPECT_EQ(Text(9, 53, 77), std::string(25, ' '));
+  EXPECT_EQ(At(78, 9).ch, 0xBA);
+  Scan();
+  EXPECT_EQ(Text(36, 72, 80), std::string(9, ' '));  // a scan leaves none of the totals
+}
+
+TEST_F(PaneDisplay, ATotalTooWideForItsCellsShowsAsStars) {
+  Image("HUGE.ATR", kDoubleDensity, {10});
+  std::vector<uint8_t> bytes = imagetest::ReadHostFile("HUGE.ATR");
+  const DensityLayout& l = LayoutOf(kDoubleDensity);
+  for (int i = 0; i < 64; ++i) {  // 64 entries of 65535 sectors of 256 bytes: over 10^9 bytes
+    const size_t at = DirectoryEntryRecord(l, i) * kRecordSize;
+    bytes[at] = 0x42;
+    bytes[at + 1] = bytes[at + 2] = 0xFF;
+    bytes[at + 3] = 4;
+    std::memcpy(&bytes[at + 5], "BIG        ", 11);
+  }
+  imagetest::WriteHostFile("HUGE.ATR", bytes);
+  Scan();
+  CursorTo("HUGE    .ATR");
+  DrawPcPane(p);
+  ASSERT_TRUE(ActivateImageSide(p));
+  SelectAll(p);
+  DrawImagePane(p);
+  EXPECT_EQ(p.image.ImageSelectedBytes, 64u * 65535u * 256u);
+  EXPECT_EQ(Text(40, 72, 80), std::string(9, '*'));
+  EXPECT_EQ(Text(41, 1, 80), std::string(80, ' '));  // nothing wrapped onto the next row
 }
 
 }  // namespace

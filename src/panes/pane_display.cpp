@@ -24,12 +24,18 @@ constexpr int kPcTotalBytesLastColumn = 34;
 constexpr TotalField kPcSelectedCountField{22, 38, 2};
 constexpr TotalField kPcSelected128Field{22, 39, 3};
 constexpr TotalField kPcSelected256Field{22, 40, 2};
-constexpr TotalField kImageFileCountField{72, 35, 2};
-constexpr TotalField kImageUsedField{72, 36, 3};
-constexpr TotalField kImageFreeField{72, 37, 3};
-constexpr TotalField kImageSelectedCountField{72, 39, 2};
-constexpr TotalField kImageSelectedBytesField{72, 40, 0};  // blanks up to and including column 77
-constexpr int kImageSelectedBytesLastColumn = 77;
+// The image totals come from the image itself, so any value may stand there: each is followed by
+// blanks up to the last column the field may take, the widest value included, and a value too
+// wide for that shows as * in every cell of it.
+struct ImageTotal {
+  int row, lastColumn;
+};
+constexpr int kImageTotalsColumn = 72;
+constexpr ImageTotal kImageFileCountTotal{35, 76};      // at most 128 entries
+constexpr ImageTotal kImageUsedTotal{36, 80};           // a signed 16-bit difference
+constexpr ImageTotal kImageFreeTotal{37, 80};
+constexpr ImageTotal kImageSelectedCountTotal{39, 76};
+constexpr ImageTotal kImageSelectedBytesTotal{40, 80};
 
 // The first column of a title that may stand at 54 or 55, and the last column either covers.
 constexpr int kImageTitleFirstColumn = 54;
@@ -59,6 +65,24 @@ void WriteTotal(Console& con, const TotalField& field, long long value, int last
   int blanks = field.trailingBlanks;
   if (lastColumn > 0) blanks = lastColumn - con.CursorColumn() + 1;
   for (int i = 0; i < blanks; ++i) con.WriteChar(' ');
+}
+
+void WriteImageTotal(Console& con, const ImageTotal& total, long long value) {
+  const size_t width = static_cast<size_t>(total.lastColumn - kImageTotalsColumn + 1);
+  std::string digits = std::to_string(value);
+  if (digits.size() > width) digits.assign(width, '*');
+  digits.resize(width, ' ');
+  con.PlaceCursor(kImageTotalsColumn, total.row);
+  con.WriteText(digits);
+}
+
+// A number right-aligned so that it ends in `lastColumn`; a wider one than usual takes the blank
+// columns in front of it rather than the ones behind.
+void WriteNumberEndingAt(Console& con, int lastColumn, int row, long long value, int width) {
+  const int digits = static_cast<int>(std::to_string(value).size());
+  const int shown = digits > width ? digits : width;
+  con.PlaceCursor(lastColumn - shown + 1, row);
+  con.WriteNumber(value, width);
 }
 
 void WriteSelectionNumber(Console& con, int column, int row, uint16_t selection, bool cursorRow) {
@@ -98,8 +122,9 @@ void ClearImageSelection(ImageSide& image, ImageCatalogue* catalogue) {
 // The title over the image pane; the cells either title may cover are blanked first, so that a
 // shorter title leaves nothing of a longer one.
 void WriteImageTitle(Console& con, const ImageTitle& title) {
-  con.TextAttribute = colours::kTitlesAndTotals;
+  con.TextAttribute = colours::kScreenBackground;
   Blanks(con, kImageTitleFirstColumn, kTitleRow, kImageTitleLastColumn - kImageTitleFirstColumn + 1);
+  con.TextAttribute = colours::kTitlesAndTotals;
   con.PlaceCursor(title.column, kTitleRow);
   con.WriteText(title.text);
 }
@@ -169,10 +194,8 @@ void DrawImageRow(PaneContext& p, const AtariEntry& e, uint32_t paneRow) {
   Blanks(con, kImageNameColumn, row, ListRight(kImagePane) - kImageNameColumn + 1);
   con.PlaceCursor(kImageNameColumn, row);
   con.WriteGlyphs(std::string_view(e.name, sizeof e.name));  // whatever bytes the image holds
-  con.PlaceCursor(kImageCountColumn, row);
-  con.WriteNumber(e.sectorCount, 4);
-  con.PlaceCursor(kImageStartColumn, row);
-  con.WriteNumber(e.startSector, 4);
+  WriteNumberEndingAt(con, kImageCountColumn + 3, row, e.sectorCount, 4);
+  WriteNumberEndingAt(con, kImageStartColumn + 3, row, e.startSector, 4);
 }
 
 void BlankRowsAfter(PaneContext& p, Pane pane, uint32_t rowsDrawn) {
@@ -266,11 +289,11 @@ void DrawImagePane(PaneContext& p) {
   const uint16_t total = static_cast<uint16_t>(catalogue->vtoc[1] | catalogue->vtoc[2] << 8);
   const uint16_t free = static_cast<uint16_t>(catalogue->vtoc[3] | catalogue->vtoc[4] << 8);
   con.TextAttribute = colours::kTitlesAndTotals;
-  WriteTotal(con, kImageFileCountField, catalogue->fileCount);
-  WriteTotal(con, kImageUsedField, static_cast<int16_t>(total - free));
-  WriteTotal(con, kImageFreeField, free);
-  WriteTotal(con, kImageSelectedCountField, image.ImageSelectedCount);
-  WriteTotal(con, kImageSelectedBytesField, image.ImageSelectedBytes, kImageSelectedBytesLastColumn);
+  WriteImageTotal(con, kImageFileCountTotal, catalogue->fileCount);
+  WriteImageTotal(con, kImageUsedTotal, static_cast<int16_t>(total - free));
+  WriteImageTotal(con, kImageFreeTotal, free);
+  WriteImageTotal(con, kImageSelectedCountTotal, image.ImageSelectedCount);
+  WriteImageTotal(con, kImageSelectedBytesTotal, image.ImageSelectedBytes);
 
   image.ImageShown = true;
   image.ImageFileCount = catalogue->fileCount;
@@ -280,12 +303,10 @@ void BlankImagePane(PaneContext& p) {
   Console& con = p.console;
   con.TextAttribute = colours::kScreenBackground;
   for (int r = 1; r <= kPaneListRows; ++r) Blanks(con, ListLeft(kImagePane), ScreenRowOfPaneRow(r), ListWidth(kImagePane));
-  Blanks(con, kImageFileCountField.column, kImageFileCountField.row, 3);
-  Blanks(con, kImageUsedField.column, kImageUsedField.row, 4);
-  Blanks(con, kImageFreeField.column, kImageFreeField.row, 4);
-  Blanks(con, kImageSelectedCountField.column, kImageSelectedCountField.row, 3);
-  Blanks(con, kImageSelectedBytesField.column, kImageSelectedBytesField.row, 6);
-  Blanks(con, kImageTitleFirstColumn + 1, kTitleRow, 23);
+  for (const ImageTotal& t : {kImageFileCountTotal, kImageUsedTotal, kImageFreeTotal, kImageSelectedCountTotal,
+                              kImageSelectedBytesTotal})
+    Blanks(con, kImageTotalsColumn, t.row, t.lastColumn - kImageTotalsColumn + 1);
+  Blanks(con, kImageTitleFirstColumn, kTitleRow, kImageTitleLastColumn - kImageTitleFirstColumn + 1);
   con.TextAttribute = colours::kScrollTrack;
   con.PlaceCursor(ScrollBarColumn(kImagePane), kFirstTrackRow + p.image.ImageThumb);
   con.WriteChar(kTrackChar);
