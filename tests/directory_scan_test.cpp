@@ -222,10 +222,14 @@ TEST_F(DirectoryScanTest, AShownImagePaneIsBlanked) {
     EXPECT_EQ(AttrAt(53, row), 0x72);
     EXPECT_EQ(AttrAt(77, row), 0x72);
   }
-  const int totals[][3] = {{72, 35, 3}, {72, 36, 4}, {72, 37, 4}, {72, 39, 3}, {72, 40, 6}, {55, 4, 23}};
+  // The image totals and the title: blanked over every cell their widest value can take (a
+  // crafted image's numbers may be wider than a real one's), and not beyond.
+  const int totals[][3] = {{72, 35, 5}, {72, 36, 9}, {72, 37, 9}, {72, 39, 5}, {72, 40, 9}, {54, 4, 25}};
   for (auto& t : totals) {
-    EXPECT_EQ(ScreenText(t[0], t[1], t[2] + 1), std::string(t[2], ' ') + "X") << t[1];
+    const bool toTheEdge = t[0] + t[2] - 1 == 80;
+    EXPECT_EQ(ScreenText(t[0], t[1], t[2] + (toTheEdge ? 0 : 1)), std::string(t[2], ' ') + (toTheEdge ? "" : "X")) << t[1];
     EXPECT_EQ(AttrAt(t[0], t[1]), 0x72);
+    EXPECT_EQ(ScreenText(t[0] - 1, t[1], 1), "X") << t[1];
   }
   EXPECT_EQ(ScreenText(72, 38, 1), "X");
   EXPECT_EQ(screen.At(78, 12).ch, 0xB2);  // the old thumb cell (79, 13)

@@ -465,6 +465,38 @@ TEST(MouseInTheLoop, TheWheelMovesTheActiveCursorThreeEntriesAndElsewhereNothing
   EXPECT_FALSE(h.program.mouse.AnyMouseButtonDown());
 }
 
+// A drag that ends outside the program's screen (in a larger terminal) is no click; one that
+// starts outside and ends inside is none either, since its press was no press.
+TEST(MouseInTheLoop, AClickThatEndsOrStartsOutsideTheScreenDoesNothing) {
+  ProgramHarness h(50);
+  FortyFiles();
+  std::vector<uint8_t> image(92176, 0);  // an image, second in the list, for the image pane
+  image[0] = 0x96;
+  image[1] = 0x02;
+  std::ofstream("A.ATR", std::ios::binary).write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  uint8_t mark = 0;
+  uint32_t row = 0;
+  h.AtIdle([&] { h.backend.ExtendedKey(80); });  // the image pane shows A.ATR
+  h.AtIdle([&] {
+    h.Put(kMarkColumn, kMarkRow, 'Z');
+    h.backend.MousePress(10, 12, kLeftButton);  // on a list row ...
+    h.backend.MouseMove(95, 12, 20);
+    h.backend.MouseRelease(95, 12, kLeftButton, 20);  // ... released right of column 80
+    h.backend.MousePress(90, 20, kLeftButton, 20);    // pressed outside ...
+    h.backend.MouseRelease(10, 20, kLeftButton, 20);  // ... released on a row
+  });
+  h.AtIdle([&] {
+    mark = h.At(kMarkColumn, kMarkRow).ch;
+    row = h.program.pc.PcCursorRow;
+    h.backend.Key('q');
+  });
+  EXPECT_EQ(h.Run(), 0);
+  EXPECT_EQ(mark, 'Z');  // no redraw: the image pane did not get the focus, no row was clicked
+  EXPECT_EQ(row, 2u);
+  EXPECT_EQ(h.program.panes.ActiveSide, kPcSide);
+  EXPECT_FALSE(h.program.mouse.AnyMouseButtonDown());
+}
+
 TEST(MouseInTheLoop, LeftAndRightArrowsAndClicksSwitchTheHighlightedFrame) {
   ProgramHarness h(50);
   {

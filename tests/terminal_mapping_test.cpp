@@ -161,6 +161,7 @@ TEST(TerminalKeys, SgrMouseReportsBecomeDriverEvents) {
     EXPECT_EQ(out[0].row, c.row) << c.bytes + 1;
     EXPECT_EQ(out[0].button, c.button) << c.bytes + 1;
     EXPECT_EQ(out[0].wheel, c.wheel) << c.bytes + 1;
+    EXPECT_EQ(out[0].outside, std::string_view(c.bytes) == "\x1b[<0;90;20m") << c.bytes + 1;
   }
 }
 

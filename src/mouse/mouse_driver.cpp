@@ -129,9 +129,11 @@ void MouseDriver::ApplyReport(const InputEvent& report) {
     case InputEvent::Kind::MousePress:
       buttons_ = static_cast<uint8_t>(buttons_ | (report.button & 7));
       pressUnseen_ = true;
+      releasedOutside_ = false;
       break;
     case InputEvent::Kind::MouseRelease:
       buttons_ = static_cast<uint8_t>(buttons_ & ~(report.button & 7));
+      releasedOutside_ = report.outside;
       break;
     case InputEvent::Kind::MouseWheel:
       if (report.wheel != 0 && wheelCount_ < kWheelSteps) wheel_[wheelCount_++] = WheelStep{x_, y_, report.wheel};

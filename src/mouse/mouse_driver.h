@@ -53,6 +53,8 @@ class MouseDriver final : public PointerDevice {
   // Whether a wheel step waits (looks at the input first), and the oldest one taken.
   bool WheelStepWaiting();
   bool TakeWheelStep(WheelStep& step);
+  // Whether the last release happened outside the program's screen (the click it ends is none).
+  bool LastReleaseOutside() const { return releasedOutside_; }
   // Whether a wheel step is kept, as the last look left it (no look of its own).
   bool WheelStepKept() const { return wheelCount_ > 0; }
 
@@ -84,6 +86,7 @@ class MouseDriver final : public PointerDevice {
   uint16_t screenMask_ = 0xFFFF, cursorMask_ = 0x7700;
   uint8_t hotX_ = 0, hotY_ = 0;
   const uint16_t* graphicsMasks_ = nullptr;
+  bool releasedOutside_ = false;
   static constexpr int kWheelSteps = 8;
   WheelStep wheel_[kWheelSteps];
   int wheelCount_ = 0;

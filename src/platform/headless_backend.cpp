@@ -2,8 +2,17 @@
 
 namespace orbis {
 
-void HeadlessBackend::Add(const InputEvent& e, uint64_t delayMs) {
+void HeadlessBackend::Add(const InputEvent& event, uint64_t delayMs) {
   uint64_t base = script_.empty() ? now_ : script_.back().at;
+  // Outside the screen, as a terminal reports it: a press or a wheel step only moves the pointer
+  // to the edge, a release there is marked.
+  InputEvent e = event;
+  if (e.kind != InputEvent::Kind::Key && (e.column > kScreenColumns || e.row > rows_)) {
+    if (e.kind == InputEvent::Kind::MousePress || e.kind == InputEvent::Kind::MouseWheel) e.kind = InputEvent::Kind::MouseMove;
+    if (e.kind == InputEvent::Kind::MouseRelease) e.outside = true;
+    e.column = e.column > kScreenColumns ? kScreenColumns : e.column;
+    e.row = e.row > rows_ ? rows_ : e.row;
+  }
   script_.push_back({base + delayMs, e});
 }
 

@@ -17,6 +17,8 @@ struct InputEvent {
   int row = 1;
   uint8_t button = 0;       // MousePress, MouseRelease: one MouseButtonBit
   int8_t wheel = 0;         // MouseWheel: -1 up (away from the user), +1 down
+  bool outside = false;     // MouseRelease: it happened outside the program's screen (the cell
+                            // is the nearest one on the edge)
 
   static InputEvent Char(uint8_t c) { InputEvent e; e.key[0] = c; return e; }
   static InputEvent Extended(uint8_t scan) { InputEvent e; e.key[0] = 0; e.key[1] = scan; return e; }

@@ -218,7 +218,8 @@ void TerminalKeyDecoder::DecodeMouse(std::string_view params, bool release, std:
   int y = ReadNumber(params, i);
   if (b < 0 || x < 0 || y < 0 || i != params.size()) return;
   // Outside the program's screen a press or a wheel step is no click at all; moves and releases
-  // are kept on the edge, so that the pointer follows and no button stays down.
+  // are kept on the edge, so that the pointer follows and no button stays down, and a release
+  // there says so (a click that ends outside is none).
   const bool outside = x < 1 || x > columns_ || y < 1 || y > rows_;
   int column = Clamp(x, 1, columns_);
   int row = Clamp(y, 1, rows_);
@@ -234,7 +235,9 @@ void TerminalKeyDecoder::DecodeMouse(std::string_view params, bool release, std:
     out.push_back(InputEvent::Mouse(Kind::MouseMove, column, row));
     return;
   }
-  out.push_back(InputEvent::Mouse(release ? Kind::MouseRelease : Kind::MousePress, column, row, button));
+  InputEvent e = InputEvent::Mouse(release ? Kind::MouseRelease : Kind::MousePress, column, row, button);
+  e.outside = outside;
+  out.push_back(e);
 }
 
 size_t TerminalKeyDecoder::DecodeUtf8(std::string_view b, bool final, std::vector<InputEvent>& out) const {

@@ -99,7 +99,10 @@ bool CommandLoop(Program& program) {
     if (!inputLeft) return true;
     if (s.ClickComplete) {
       RecordClick(program);
-      DispatchClick(program);
+      if (program.mouse.LastReleaseOutside())
+        s.CommandHandled = false;  // a click that ended outside the program's screen is none
+      else
+        DispatchClick(program);
     }
     if (program.mouse.WheelStepKept()) DispatchWheelStep(program);
     if (con.KeyWaiting()) DispatchKey(program);
