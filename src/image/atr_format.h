@@ -67,6 +67,9 @@ struct DensityLayout {
 
 // The layout of a density (anything but 2 or 3 is single density).
 const DensityLayout& LayoutOf(Density density);
+// Single density as DOS 2 counts it: 707 data sectors, sector 720 never used (its VTOC bit stays
+// clear). The writer rewrites a DOS 2 image so, for DOS 2 to go on using it as before.
+const DensityLayout& Dos2SingleLayout();
 // The density of an image file of this size: single for 92,176 bytes, enhanced for 143,376, double
 // for any other size (callers test IsImageSize first).
 Density DensityForSize(int32_t size);

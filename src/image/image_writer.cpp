@@ -30,8 +30,9 @@ const char* DensityName(Density d) {
 
 class Writer {
  public:
-  Writer(Dos& dos, const DensityLayout& layout, const std::vector<ImageSource>& files, ImageProgress& progress)
-      : dos_(dos), layout_(layout), files_(files), progress_(progress) {}
+  Writer(Dos& dos, const DensityLayout& layout, const std::vector<ImageSource>& files, ImageProgress& progress,
+         const uint8_t* bootSectors = nullptr)
+      : dos_(dos), layout_(layout), files_(files), progress_(progress), bootSectors_(bootSectors) {}
 
   WriteResult Run(const DiskFile& imageBinding) {
     image_ = imageBinding;
@@ -41,8 +42,12 @@ class Writer {
     AtrHeader header = MakeAtrHeader(layout_);
     dos_.FileWriteRecord(image_, header.bytes);
     progress_.Report(ImageStep::kBootSectors, {}, 0);
-    std::memset(sector_, kBootFill, sizeof sector_);
-    for (int left = layout_.bootRecords; left > 0; left -= 16) dos_.FileWriteBlock(image_, sector_, std::min(left, 16));
+    if (bootSectors_) {
+      dos_.FileWriteBlock(image_, bootSectors_, static_cast<uint32_t>(layout_.bootRecords));
+    } else {
+      std::memset(sector_, kBootFill, sizeof sector_);
+      for (int left = layout_.bootRecords; left > 0; left -= 16) dos_.FileWriteBlock(image_, sector_, std::min(left, 16));
+    }
     if (Failed(-1)) return result_;
     cur_ = kFirstDataSector;
     for (size_t k = 0; k < files_.size(); ++k)
@@ -170,6 +175,7 @@ class Writer {
   const DensityLayout& layout_;
   const std::vector<ImageSource>& files_;
   ImageProgress& progress_;
+  const uint8_t* bootSectors_;
   DiskFile image_, pc_;
   uint8_t sector_[kMaxSectorSize];
   uint16_t cur_ = kFirstDataSector;
@@ -196,13 +202,17 @@ void DirectoryNameOf(std::string_view pcName, char out[11]) {
 }
 
 WriteResult CheckCapacity(Density density, const std::vector<ImageSource>& files) {
-  const DensityLayout& layout = LayoutOf(density);
+  return CheckCapacity(LayoutOf(density), files);
+}
+
+WriteResult CheckCapacity(const DensityLayout& layout, const std::vector<ImageSource>& files) {
   if (files.size() > kDirectoryEntries) return Refusal(WriteRefusal::kTooManyFiles, "MAXIMUM NUMBER OF FILES IS 64");
   uint64_t total = 0;
   for (const ImageSource& f : files) total += StoredSectors(layout, f);
   if (total > static_cast<uint64_t>(layout.linkableCapacity))
-    return Refusal(WriteRefusal::kTooBig, "FILES NEED " + std::to_string(total) + " SECTORS, " + DensityName(density) +
-                                              " DENSITY HOLDS " + std::to_string(layout.linkableCapacity));
+    return Refusal(WriteRefusal::kTooBig, "FILES NEED " + std::to_string(total) + " SECTORS, " +
+                                              DensityName(layout.density) + " DENSITY HOLDS " +
+                                              std::to_string(layout.linkableCapacity));
   WriteResult ok;
   ok.sectorsUsed = static_cast<uint32_t>(total);
   return ok;
@@ -228,11 +238,17 @@ WriteResult WriteImage(Dos& dos, Density density, std::string_view imageName,
   return writer.Run(image);
 }
 
+const DensityLayout& WrittenLayout(Density density, const KeptSystem& kept) {
+  return kept.dos2Count && density == kSingleDensity ? Dos2SingleLayout() : LayoutOf(density);
+}
+
 WriteResult WriteImageAt(Dos& dos, Density density, const DiskFile& image,
-                         const std::vector<ImageSource>& filesInOrder, ImageProgress& progress) {
-  WriteResult check = CheckCapacity(density, filesInOrder);
+                         const std::vector<ImageSource>& filesInOrder, ImageProgress& progress,
+                         const KeptSystem& kept) {
+  const DensityLayout& layout = WrittenLayout(density, kept);
+  WriteResult check = CheckCapacity(layout, filesInOrder);
   if (check.status != WriteStatus::kWritten) return check;
-  Writer writer(dos, LayoutOf(density), filesInOrder, progress);
+  Writer writer(dos, layout, filesInOrder, progress, kept.bootSectors);
   return writer.Run(image);
 }
 
