@@ -1,5 +1,7 @@
 #include "platform/dos_error_text.h"
 
+#include <cerrno>
+
 #include "platform/dos_errors.h"
 
 namespace orbis {
@@ -23,6 +25,21 @@ std::string_view DosErrorWords(int code) {
     case kDosHeapOverflow: return "out of memory";
   }
   return "unknown error";
+}
+
+std::string_view SystemErrorWords(int err) {
+  switch (err) {
+    case ENOENT: return "no such file";
+    case ENOTDIR: return "not a directory";
+    case EACCES: case EPERM: return "permission denied";
+    case EROFS: return "read-only file system";
+    case ENOSPC: case EDQUOT: return "disk full";
+    case EFBIG: return "file too large";
+    case EISDIR: return "is a directory";
+    case ELOOP: return "too many levels of symbolic links";
+    case ENAMETOOLONG: return "name too long";
+  }
+  return {};
 }
 
 }  // namespace orbis
