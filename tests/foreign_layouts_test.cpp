@@ -193,8 +193,8 @@ TEST(ForeignLayouts, DoubleDensityWith128ByteBootSectors) {
 }
 
 TEST(ForeignLayouts, EnhancedDensityOf1040SectorsWithDos25) {
-  Layout l{"", kDriveEnhancedImageSize, 128, 1040, System::kDos25, "enhanced (1,040 sectors)",
-           "enhanced density (1,040 sectors), clean", 1010};
+  Layout l{"", kDriveEnhancedImageSize, 128, 1040, System::kDos25, "enhanced (1040 sectors)",
+           "enhanced density (1040 sectors), clean", 1010};
   Builder b(l.size, 128, 1040, System::kDos25);
   std::vector<std::pair<std::string, std::vector<uint8_t>>> files = {
       {"LOW.BIN", PatternBytes(300)},
@@ -220,8 +220,8 @@ TEST(ForeignLayouts, EnhancedDensityOf1040SectorsWithDos25) {
 }
 
 TEST(ForeignLayouts, EnhancedDensityOf1040SectorsWithMyDos) {
-  Layout l{"", kDriveEnhancedImageSize, 128, 1040, System::kMyDos, "enhanced (1,040 sectors)",
-           "enhanced density (1,040 sectors), clean", 1027};
+  Layout l{"", kDriveEnhancedImageSize, 128, 1040, System::kMyDos, "enhanced (1040 sectors)",
+           "enhanced density (1040 sectors), clean", 1027};
   Builder b(l.size, 128, 1040, System::kMyDos);
   std::vector<std::pair<std::string, std::vector<uint8_t>>> files = {
       {"A.BIN", PatternBytes(400)},

@@ -8,10 +8,14 @@
 #include <csignal>
 #include <sys/resource.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 
 #include "image/atr_format.h"
+#include "image/printable_text.h"
 #include "image_test_support.h"
 #include "json_reader.h"
 #include "platform/program_version.h"
@@ -24,6 +28,7 @@ namespace fs = std::filesystem;
 using namespace imagetest;
 using testing::JsonReader;
 using testing::JsonValue;
+using testing::AsciiOnly;
 using testing::PrintableUtf8;
 using testing::RunTool;
 using testing::ToolRun;
@@ -84,6 +89,8 @@ TEST(ImageTool, CommandTable) {
   WriteHostFile("MORE.BIN", PatternBytes(125u * 9));
   WriteHostFile("HUGE.BIN", PatternBytes(178619));
   WriteHostFile("TOOLARGE.BIN", PatternBytes(184337));
+  WriteHostFile("MAX.BIN", PatternBytes(184336));
+  WriteHostFile("ONE.BYTE", PatternBytes(1));
   WriteHostFile("\x1b]0;owned\a.bin", PatternBytes(184337));  // a host name that would set a title
   WriteHostFile("IMAGE.ATR", PatternBytes(50));
   WriteHostFile("NOTIMG.ATR", std::vector<uint8_t>(92176));
@@ -117,15 +124,20 @@ TEST(ImageTool, CommandTable) {
       {{"create", "-d", "enhanced", "\xC3\xA9t\xC3\xA9.ATR", "EMPTY"}, 0,
        "created \xC3\xA9t\xC3\xA9.ATR: enhanced density, 1 file, 1 of 1011 sectors used\n", ""},
       {{"create", "DUP.ATR", "a/GAME.COM", "b/game.com"}, 1, "", "a/GAME.COM and b/game.com would both be stored as GAME.COM"},
-      {{"create", "IMAGE.ATR", "BIG.BIN", "MORE.BIN"}, 1, "", "the files need 709 sectors; single density holds 708"},
-      {{"create", "-d", "enhanced", "IMAGE.ATR", "BIG.BIN", "BIG.BIN"}, 1, "", "BIG.BIN: named twice"},
-      {{"create", "-d", "double", "IMAGE.ATR", "HUGE.BIN"}, 1, "", "HUGE.BIN: too big: with the files before it"},
-      {{"create", "IMAGE.ATR", "TOOLARGE.BIN"}, 1, "", "TOOLARGE.BIN: too big: 184337 bytes"},
-      {{"create", "IMAGE.ATR", "\x1b]0;owned\a.bin"}, 1, "", "?]0;owned?.bin: too big"},
-      {{"create", "IMAGE.ATR", "IMAGE.ATR"}, 1, "", "IMAGE.ATR: is the image being written"},
-      {{"create", "IMAGE.ATR", "SUB"}, 1, "", "SUB: is a directory"},
-      {{"create", "IMAGE.ATR", "GHOST.BIN"}, 1, "", "GHOST.BIN: no such file"},
-      {{"create", "IMAGE.ATR", "gh\x1b[8most.bin"}, 1, "", "gh?[8most.bin: no such file"},
+      // the limits, said as they are: the file alone, or with those before it, in the density asked for
+      {{"create", "NEW.ATR", "BIG.BIN", "MORE.BIN"}, 1, "",
+       "MORE.BIN: does not fit: with the 1 file before it, the files need 709 sectors; a single-density image holds 708"},
+      {{"create", "NEW.ATR", "MAX.BIN"}, 1, "", "MAX.BIN: too big: 184336 bytes take 1475 sectors; a single-density image holds 708"},
+      {{"create", "-d", "enhanced", "NEW.ATR", "MAX.BIN"}, 1, "", "1475 sectors; an enhanced-density image holds 1010"},
+      {{"create", "-d", "double", "NEW.ATR", "HUGE.BIN"}, 1, "",
+       "HUGE.BIN: too big: 178619 bytes take 707 sectors; a double-density image holds 706"},
+      {{"create", "-d", "enhanced", "NEW.ATR", "BIG.BIN", "BIG.BIN"}, 1, "", "BIG.BIN: named twice"},
+      {{"create", "NEW.ATR", "TOOLARGE.BIN"}, 1, "", "TOOLARGE.BIN: too big: 184337 bytes (files of at most 184336 bytes"},
+      {{"create", "NEW.ATR", "\x1b]0;owned\a.bin"}, 1, "", "?]0;owned?.bin: too big"},
+      {{"create", "-f", "IMAGE.ATR", "IMAGE.ATR"}, 1, "", "IMAGE.ATR: is the image being written"},
+      {{"create", "NEW.ATR", "SUB"}, 1, "", "SUB: is a directory"},
+      {{"create", "NEW.ATR", "GHOST.BIN"}, 1, "", "GHOST.BIN: no such file"},
+      {{"create", "NEW.ATR", "gh\x1b[8most.bin"}, 1, "", "gh?[8most.bin: no such file"},
       {{"create", "nowhere/X.ATR", "EMPTY"}, 1, "", "nowhere: no such directory"},
       {{"create", "no\x9bwhere/X.ATR", "EMPTY"}, 1, "", "no?where: no such directory"},
       {{"create", "SUB", "EMPTY"}, 1, "", "SUB: is a directory"},
@@ -160,10 +172,15 @@ TEST(ImageTool, CommandTable) {
       {{"check", "GAMES.ATR"}, 0, "GAMES.ATR: single density, clean\n", ""},
       {{"check", "hostile.atr"}, 1, "~problem: \"?[2J    .COM\": not a valid 8.3 name", ""},
       {{"check", "IMAGE.ATR"}, 1, "~problem: the file has 50 bytes", ""},
+      {{"check", "ONE.BYTE"}, 1, "problem: the file has 1 byte; images have 92176, 133136, 143376, 183952 or 184336\n"
+                                 "ONE.BYTE: 1 problem\n", ""},
+      {{"check", "GHOST.ATR"}, 1, "", "GHOST.ATR: cannot be checked: no such file"},
+      {{"check", "SUB"}, 1, "", "SUB: cannot be checked: is a directory"},
       {{"check", "NOTIMG.ATR"}, 1, "~problem: the header does not begin with the ATR signature", ""},
       {{"check"}, 2, "", "check takes one image name"},
       // the rest
       {{"frobnicate"}, 2, "", "unknown command frobnicate"},
+      {{"--frob"}, 2, "", "unknown option --frob"},
       {{"\x1b[31m"}, 2, "", "unknown command ?[31m"},
       {{}, 2, "", "a command is needed"},
       {{"--version"}, 0, "orbisdisk-image " + std::string(kProgramVersion) + "\n", ""},
@@ -182,6 +199,7 @@ TEST(ImageTool, CommandTable) {
   EXPECT_FALSE(HostFileExists("MYIMAGE.ATR"));
   EXPECT_FALSE(HostFileExists("DUP.ATR"));
   EXPECT_FALSE(HostFileExists("M.ATR"));
+  EXPECT_FALSE(HostFileExists("NEW.ATR"));
   EXPECT_EQ(ReadHostFile("out dir/GAME.COM"), PatternBytes(300));
   EXPECT_FALSE(HostFileExists("out dir/README.TXT"));
   EXPECT_EQ(ReadHostFile("hostile out/\xC2\xA2" "31M.BIN"), std::vector<uint8_t>{});
@@ -245,7 +263,7 @@ TEST(ImageTool, NamesOutsideAsciiBothWays) {
   EXPECT_EQ(RunTool({"list", "--json", "U.ATR"}).out.find("entries\": [\n"), std::string::npos);
 }
 
-// Runs `body` with files limited to `bytes`, a write past it failing as on a full disk.
+// Runs `body` with files limited to `bytes`, a write past it failing (EFBIG) as on a full disk.
 template <typename Body>
 void WithFilesLimitedTo(rlim_t bytes, Body body) {
   struct rlimit saved;
@@ -259,7 +277,7 @@ void WithFilesLimitedTo(rlim_t bytes, Body body) {
   std::signal(SIGXFSZ, oldHandler);
 }
 
-TEST(ImageTool, AFullDiskIsNamedInWordsAndEveryFileNotWrittenIsListed) {
+TEST(ImageTool, AFileTooLargeIsNamedInWordsAndEveryFileNotWrittenIsListed) {
   ScratchDir dir;
   for (int i = 1; i <= 4; ++i) WriteHostFile("F" + std::to_string(i) + ".BIN", PatternBytes(8000u * i));
   ASSERT_EQ(RunTool({"create", "FOUR.ATR", "F1.BIN", "F2.BIN", "F3.BIN", "F4.BIN"}).status, 0);
@@ -269,10 +287,11 @@ TEST(ImageTool, AFullDiskIsNamedInWordsAndEveryFileNotWrittenIsListed) {
     ToolRun x = RunTool({"extract", "FOUR.ATR", "-C", "out"});
     EXPECT_EQ(x.status, 1);
     EXPECT_EQ(x.out, "extracted F1.BIN (8000 bytes)\nextracted F2.BIN (16000 bytes)\n");
-    EXPECT_NE(x.err.find("F3.BIN: disk full (DOS error 101); not extracted: F3.BIN, F4.BIN"), std::string::npos) << x.err;
+    EXPECT_NE(x.err.find("F3.BIN: file too large (DOS error 101); not extracted: F3.BIN, F4.BIN"), std::string::npos)
+        << x.err;
     ToolRun c = RunTool({"create", "../big\x1b.atr", "../F4.BIN"});  // from out/: the image would pass the limit
     EXPECT_EQ(c.status, 1);
-    EXPECT_NE(c.err.find("../big?.atr: disk full (DOS error 101); nothing was written"), std::string::npos) << c.err;
+    EXPECT_NE(c.err.find("../big?.atr: file too large (DOS error 101); nothing was written"), std::string::npos) << c.err;
     EXPECT_TRUE(PrintableUtf8(c.err));
   });
   fs::current_path("..");
@@ -300,6 +319,231 @@ TEST(ImageTool, StoredNamesAreTheShortNamesTheProgramShows) {
   fs::current_path("d");
   ToolRun c = RunTool({"create", "../T.ATR", "mylong~1.bas"});
   EXPECT_EQ(c.status, 0) << c.err;
+}
+
+TEST(ImageTool, CreateReplacesOnlyAnImageOrAnEmptyFileUnlessForced) {
+  ScratchDir dir;
+  WriteHostFile("game.com", PatternBytes(30));
+  ASSERT_EQ(RunTool({"create", "OLD.ATR", "game.com"}).status, 0);
+  const std::vector<uint8_t> image = ReadHostFile("OLD.ATR");
+  std::vector<uint8_t> otherLayout(kShortBootDoubleImageSize);
+  otherLayout[0] = 0x96;
+  otherLayout[1] = 0x02;
+  const std::vector<uint8_t> notes = {'n', 'o', 't', 'e', 's', '\n'};
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> before;  // what stands at the image's name (a regular file)
+    bool force;
+    int status;
+    std::string err;  // a part of stderr ("" when it must be empty)
+  };
+  const std::vector<Case> cases = {
+      {"a text file", notes, false, 1,
+       "T.ATR: not an ATR image; create replaces only an ATR image or an empty file (-f replaces any file)"},
+      {"a text file, forced", notes, true, 0, ""},
+      {"a file of an image's size without the signature", std::vector<uint8_t>(kSingleImageSize), false, 1,
+       "T.ATR: not an ATR image (no ATR signature); create replaces only"},
+      {"an empty file", {}, false, 0, ""},
+      {"an image", image, false, 0, ""},
+      {"an image of another tool's layout", otherLayout, false, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteHostFile("T.ATR", c.before);
+    std::vector<std::string> args = {"create"};
+    if (c.force) args.push_back("-f");
+    args.insert(args.end(), {"T.ATR", "game.com"});
+    ToolRun r = RunTool(args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (c.err.empty()) {
+      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(ReadHostFile("T.ATR"), image);
+    } else {
+      EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+      EXPECT_EQ(ReadHostFile("T.ATR"), c.before);
+    }
+  }
+  // A symbolic link to no file is no image either; forced, the link is replaced by the image.
+  fs::create_symlink("nothing here", "LINK.ATR");
+  ToolRun r = RunTool({"create", "LINK.ATR", "game.com"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("LINK.ATR: a symbolic link to no file (no such file); create replaces only"), std::string::npos)
+      << r.err;
+  EXPECT_TRUE(fs::is_symlink("LINK.ATR"));
+  EXPECT_EQ(RunTool({"create", "-f", "LINK.ATR", "game.com"}).status, 0);
+  EXPECT_EQ(ReadHostFile("LINK.ATR"), image);
+  EXPECT_FALSE(HostFileExists("nothing here"));
+  EXPECT_FALSE(TemporaryFilesLeft());
+}
+
+TEST(ImageTool, OptionsAreReadAsGetoptReadsThem) {
+  ScratchDir dir;
+  WriteHostFile("f.bin", PatternBytes(10));
+  WriteHostFile("-dash.bin", PatternBytes(11));
+  WriteHostFile("--help", PatternBytes(12));
+  fs::create_directory("out");
+  const std::string usage = "~usage: orbisdisk-image create";
+  const std::string version = "orbisdisk-image " + std::string(kProgramVersion) + "\n";
+  const std::vector<Case> cases = {
+      {{"create", "-ddouble", "D1.ATR", "f.bin"}, 0, "~created D1.ATR: double density", ""},
+      {{"create", "-fd", "enhanced", "D2.ATR", "f.bin"}, 0, "~created D2.ATR: enhanced density", ""},
+      {{"create", "D3.ATR", "f.bin", "-d", "double"}, 0, "~created D3.ATR: double density", ""},
+      {{"create", "D4.ATR", "--", "-dash.bin", "--help"}, 0, "~created D4.ATR: single density, 2 files", ""},
+      {{"create", "-q", "D5.ATR", "f.bin"}, 2, "", "unknown option -q"},
+      {{"create", "--density=double", "D5.ATR", "f.bin"}, 2, "", "unknown option --density"},
+      {{"create", "D5.ATR", "-dash.bin"}, 2, "", "-d takes single, enhanced or double"},
+      {{"create", "D5.ATR", "f.bin", "-d"}, 2, "", "option -d needs a value"},
+      {{"create", "-x\x1b", "D5.ATR"}, 2, "", "unknown option -x"},
+      {{"list", "--json=yes", "D1.ATR"}, 2, "", "option --json takes no value"},
+      {{"list", "D1.ATR", "--json", "D2.ATR"}, 2, "", "list takes one image name"},
+      {{"list", "D1.ATR", "--version"}, 0, version, ""},
+      {{"list", "--", "--version"}, 1, "", "--version: no such file"},
+      {{"extract", "D1.ATR", "-Cout"}, 0, "extracted F.BIN (10 bytes)\n", ""},
+      {{"extract", "D1.ATR", "-C", "out", "-C", "out"}, 2, "", "-C takes one directory"},
+      {{"check", "-h"}, 0, usage, ""},
+      // --help where options are read prints the help and changes nothing; after "--" it is a name
+      {{"delete", "D4.ATR", "--help"}, 0, usage, ""},
+      {{"delete", "D4.ATR", "--", "--HELP", "-DASH.BIN"}, 0, "~deleted --HELP, -DASH.BIN from D4.ATR", ""},
+      {{"add", "D4.ATR", "--", "-dash.bin"}, 0, "~added 1 file to D4.ATR", ""},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& a : c.args) shown += a + " ";
+    SCOPED_TRACE(shown);
+    Expect(c, RunTool(c.args));
+    fs::current_path(dir.Path());
+  }
+  EXPECT_FALSE(HostFileExists("D5.ATR"));
+  EXPECT_EQ(ReadHostFile("out/F.BIN"), PatternBytes(10));
+}
+
+// Two entries that extract under one name: the first is written, the second refused.
+TEST(ImageTool, AnEntryDoesNotReplaceTheFileJustExtractedUnderItsName) {
+  ScratchDir dir;
+  WriteHostFile("A.BIN", PatternBytes(300));
+  WriteHostFile("B.BIN", PatternBytes(40));
+  WriteHostFile("C.BIN", PatternBytes(50));
+  ASSERT_EQ(RunTool({"create", "TWO.ATR", "A.BIN", "B.BIN", "C.BIN"}).status, 0);
+  std::vector<uint8_t> image = ReadHostFile("TWO.ATR");
+  RenameEntry(image, 1, "A       BIN");
+  RenameEntry(image, 2, std::string("a\0\0\0\0\0\0\0BIN", 11));  // NUL fill and lower case: the same name again
+  WriteHostFile("TWO.ATR", image);
+  fs::create_directory("out");
+  WriteHostFile("out/A.BIN", {'o', 'l', 'd'});  // a file there before is replaced, as always
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"extract", "TWO.ATR", "-C", "out"}, {"extract", "TWO.ATR", "-C", "out", "a.bin"}}) {
+    ToolRun x = RunTool(args);
+    fs::current_path(dir.Path());
+    EXPECT_EQ(x.status, 1);
+    EXPECT_EQ(x.out, "extracted A.BIN (300 bytes)\n");
+    EXPECT_NE(x.err.find("A.BIN: not extracted: it would replace the file A.BIN just extracted from an earlier entry"),
+              std::string::npos)
+        << x.err;
+    EXPECT_EQ(ReadHostFile("out/A.BIN"), PatternBytes(300));
+  }
+  EXPECT_FALSE(TemporaryFilesLeft());
+}
+
+// Sets the output character set for one test.
+struct CharsetFor {
+  explicit CharsetFor(OutputCharset c) : saved(CurrentOutputCharset()) { SetOutputCharset(c); }
+  ~CharsetFor() { SetOutputCharset(saved); }
+  OutputCharset saved;
+};
+
+TEST(ImageTool, BidirectionalControlsAndWhereTheLocaleIsNotUtf8AllButAsciiAreShownAsQuestionMarks) {
+  ScratchDir dir;
+  WriteHostFile("\xC3\xA4\xC3\xB6\xC3\xBC.txt", PatternBytes(40));  // äöü.txt
+  WriteHostFile("csi.bin", {});
+  ASSERT_EQ(RunTool({"create", "U.ATR", "\xC3\xA4\xC3\xB6\xC3\xBC.txt", "csi.bin"}).status, 0);
+  std::vector<uint8_t> image = ReadHostFile("U.ATR");
+  RenameEntry(image, 1, "\x9B" "31m    BIN");  // an 8-bit CSI, shown as ¢ in UTF-8
+  WriteHostFile("U.ATR", image);
+  // Right-to-left overrides and isolates in host names: U+202E, U+2067, U+200F.
+  for (const char* name : {"evil\xE2\x80\xAEtxt.exe", "x\xE2\x81\xA7y", "m\xE2\x80\x8Fn"}) {
+    ToolRun r = RunTool({"create", "NEW.ATR", name});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(PrintableUtf8(r.err)) << r.err;
+    EXPECT_NE(r.err.find("?"), std::string::npos) << r.err;
+  }
+  EXPECT_NE(RunTool({"list", "\xE2\x80\xAE" "U.ATR"}).err.find("?U.ATR: no such file"), std::string::npos);
+
+  CharsetFor ascii(OutputCharset::kAscii);
+  ToolRun l = RunTool({"list", "U.ATR"});
+  EXPECT_TRUE(AsciiOnly(l.out)) << l.out;
+  EXPECT_NE(l.out.find("\n???.TXT "), std::string::npos) << l.out;
+  EXPECT_NE(l.out.find("\n?31M.BIN "), std::string::npos) << l.out;
+  fs::create_directory("out");
+  ToolRun x = RunTool({"extract", "U.ATR", "-C", "out"});
+  fs::current_path(dir.Path());
+  EXPECT_EQ(x.out, "extracted ???.TXT (40 bytes)\nextracted ?31M.BIN (0 bytes)\n");
+  EXPECT_EQ(ReadHostFile("out/\xC3\x84\xC3\x96\xC3\x9C.TXT"), PatternBytes(40));  // the files keep their names
+  ToolRun e = RunTool({"create", "NEW.ATR", "gh\xC3\xA9st.bin"});
+  EXPECT_NE(e.err.find("gh?st.bin: no such file"), std::string::npos) << e.err;
+  // JSON stays exact: the characters outside ASCII are written as \u escapes.
+  ToolRun j = RunTool({"list", "--json", "U.ATR"});
+  EXPECT_TRUE(AsciiOnly(j.out)) << j.out;
+  bool ok = false;
+  JsonValue doc = JsonReader(j.out).Read(ok);
+  ASSERT_TRUE(ok) << j.out;
+  EXPECT_EQ(doc["entries"].items[0]["name"].text, "\xC3\x84\xC3\x96\xC3\x9C.TXT");
+  EXPECT_EQ(doc["entries"].items[1]["name"].text, "\xC2\xA2" "31M.BIN");
+}
+
+TEST(ImageTool, OutputThatCannotBeWrittenIsAFailure) {
+  ScratchDir dir;
+  WriteHostFile("f.bin", PatternBytes(10));
+  ASSERT_EQ(RunTool({"create", "G.ATR", "f.bin"}).status, 0);
+  int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  if (full < 0) GTEST_SKIP() << "/dev/full cannot be opened";
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"list", "G.ATR"}, {"list", "--json", "G.ATR"}, {"check", "G.ATR"}, {"--help"}}) {
+    SCOPED_TRACE(args[0]);
+    ToolText out(full), err;
+    EXPECT_EQ(RunImageTool(args, out, err), 1);
+    EXPECT_EQ(err.Collected(), "orbisdisk-image: cannot write the output: no space left on device\n");
+  }
+  ::close(full);
+}
+
+// The character set the environment's locale asks for, installed on this system or not.
+TEST(ImageTool, TheLocaleTellsTheOutputCharset) {
+  struct Case {
+    const char* lcAll;
+    const char* lcCtype;
+    const char* lang;
+    OutputCharset expected;
+  };
+  const std::vector<Case> cases = {
+      {"C.UTF-8", nullptr, nullptr, OutputCharset::kUtf8},
+      {"", nullptr, "C.UTF-8", OutputCharset::kUtf8},
+      {"C", nullptr, "C.UTF-8", OutputCharset::kAscii},
+      {nullptr, nullptr, "POSIX", OutputCharset::kAscii},
+      {nullptr, nullptr, nullptr, OutputCharset::kAscii},
+      {nullptr, nullptr, "xx_NOWHERE.UTF-8", OutputCharset::kUtf8},  // not installed: its name counts
+      {nullptr, nullptr, "xx_NOWHERE.utf8@euro", OutputCharset::kUtf8},
+      {nullptr, "xx_NOWHERE.ISO-8859-1", "C.UTF-8", OutputCharset::kAscii},
+      {"xx_NOWHERE", nullptr, nullptr, OutputCharset::kAscii},
+  };
+  const char* names[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+  std::string saved[3];
+  bool had[3];
+  for (int i = 0; i < 3; ++i) {
+    const char* v = std::getenv(names[i]);
+    had[i] = v != nullptr;
+    if (had[i]) saved[i] = v;
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.lcAll ? c.lcAll : "-") + " " + (c.lcCtype ? c.lcCtype : "-") + " " + (c.lang ? c.lang : "-"));
+    const char* values[] = {c.lcAll, c.lcCtype, c.lang};
+    for (int i = 0; i < 3; ++i) {
+      if (values[i]) ::setenv(names[i], values[i], 1); else ::unsetenv(names[i]);
+    }
+    EXPECT_EQ(LocaleOutputCharset(), c.expected);
+  }
+  for (int i = 0; i < 3; ++i) {
+    if (had[i]) ::setenv(names[i], saved[i].c_str(), 1); else ::unsetenv(names[i]);
+  }
 }
 
 }  // namespace

@@ -14,6 +14,13 @@ struct ToolRun {
   std::string out, err;
 };
 
+// Only ASCII: what the program prints where the locale's character set is not UTF-8.
+inline bool AsciiOnly(const std::string& s) {
+  for (char ch : s)
+    if (static_cast<unsigned char>(ch) >= 0x80) return false;
+  return true;
+}
+
 inline ToolRun RunTool(const std::vector<std::string>& args) {
   ToolText out, err;
   ToolRun r;
@@ -24,7 +31,8 @@ inline ToolRun RunTool(const std::vector<std::string>& args) {
 }
 
 // Valid UTF-8 with no control character but newline: nothing below U+0020, no U+007F, nothing from
-// U+0080 to U+009F.
+// U+0080 to U+009F, and no bidirectional control (U+061C, U+200E, U+200F, U+202A to U+202E,
+// U+2066 to U+2069).
 inline bool PrintableUtf8(const std::string& s) {
   for (size_t i = 0; i < s.size();) {
     unsigned char b = static_cast<unsigned char>(s[i]);
@@ -39,6 +47,8 @@ inline bool PrintableUtf8(const std::string& s) {
     bool overlong = (extra == 1 && c < 0x80) || (extra == 2 && c < 0x800) || (extra == 3 && c < 0x10000);
     if (overlong || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
     if ((c < 0x20 && c != '\n') || c == 0x7F || (c >= 0x80 && c <= 0x9F)) return false;
+    if (c == 0x61C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069))
+      return false;
     i += 1 + static_cast<size_t>(extra);
   }
   return true;

@@ -1,16 +1,19 @@
-// orbisdisk-image: the command words, --help and --version; the commands are in tool_*.cpp.
+// orbisdisk-image: the command words, --help and --version, and the check that the output was
+// written; the commands are in tool_*.cpp.
 #include "image/image_tool.h"
 
-#include <algorithm>
+#include <cstring>
 
+#include "image/printable_text.h"
 #include "image/tool_commands.h"
 #include "platform/program_version.h"
 
 namespace orbis {
+namespace tool {
 namespace {
 
 constexpr const char* kHelp =
-    "usage: orbisdisk-image create [-d single|enhanced|double] IMAGE FILE...\n"
+    "usage: orbisdisk-image create [-f] [-d single|enhanced|double] IMAGE FILE...\n"
     "       orbisdisk-image add IMAGE FILE...\n"
     "       orbisdisk-image delete IMAGE NAME...\n"
     "       orbisdisk-image list [--json] IMAGE\n"
@@ -24,44 +27,76 @@ constexpr const char* kHelp =
     "         given, in single (the default), enhanced or double density. A FILE may be any path;\n"
     "         it is stored under the DOS 8.3 short name of its last component, as orbisdisk shows\n"
     "         it (\"my file.txt\" is MYFILE~1.TXT). At most 64 files, within the density's sectors.\n"
+    "         An existing IMAGE is replaced only when it is an ATR image or empty; -f replaces\n"
+    "         any other file.\n"
     "add      appends the FILEs to IMAGE, keeping its density and its entries in their order.\n"
-    "delete   removes the entries NAMEd from IMAGE.\n"
+    "delete   removes the entries NAMEd from IMAGE: a NAME is the name list shows, in any case,\n"
+    "         or the stored form in quotes that list shows for a name DOS would not take, or #N\n"
+    "         for the Nth entry list shows (counted from 1).\n"
+    "         add and delete write IMAGE again whole, keeping its boot sectors; through a symbolic\n"
+    "         link they change the file it points to. Each locks the image from reading it to\n"
+    "         replacing it, so that two of them on one image take effect one after the other.\n"
     "list     shows the density, the total and free sectors, and one line per entry: the name\n"
     "         extract writes, its sector count, its start sector and its length in bytes (or\n"
     "         what is damaged). --json prints the same as one JSON document.\n"
     "extract  writes every entry, or the NAMEs given (in any case), as files of the current\n"
-    "         directory, or of DIR with -C DIR, under the names list shows.\n"
+    "         directory, or of DIR with -C DIR, under the names list shows. An entry that would\n"
+    "         replace a file extracted just before under the same name is not extracted.\n"
     "check    reports every problem of IMAGE against the layout, one line each, and notes what\n"
     "         other tools write differently but soundly.\n"
     "\n"
-    "The IMAGE of list, extract, check, add and delete is a path, or a bare name of the current\n"
-    "directory (its host name, or its short name). Images of other tools are read too: double\n"
-    "density with 128-byte boot sectors (183,952 bytes) and enhanced density of 1,040 sectors\n"
-    "(133,136 bytes), with DOS 2 or MyDOS on them. Images are written whole through a temporary\n"
-    "file: on any refusal or failure an older image stays as it was.\n"
+    "Options and operands may come in any order; \"--\" ends the options, so that a FILE or NAME\n"
+    "that begins with \"-\" can follow it. The IMAGE of list, extract, check, add and delete is a\n"
+    "path, or a bare name of the current directory (its host name, or its short name). Images of\n"
+    "other tools are read too: double density with 128-byte boot sectors (183952 bytes) and\n"
+    "enhanced density of 1040 sectors (133136 bytes), with DOS 2 or MyDOS on them. Images are\n"
+    "written whole through a temporary file: on any refusal or failure an older image stays as\n"
+    "it was.\n"
     "\n"
-    "Exit status: 0 done; 1 refused, a problem found or a file not extracted; 2 wrong usage.\n";
+    "Exit status: 0 done; 1 refused, a problem found, a file not extracted, or an image or the\n"
+    "output that could not be read or written; 2 wrong usage.\n";
+
+int Dispatch(Io& io, const std::vector<std::string>& args) {
+  if (args.empty()) return WrongUsage(io, "a command is needed");
+  const std::string& word = args[0];
+  if (word == "--help" || word == "-h" || word == "help") return PrintHelp(io);
+  if (word == "--version" || word == "-V") return PrintVersion(io);
+  if (word == "create") return CreateCommand(io, args);
+  if (word == "add") return AddCommand(io, args);
+  if (word == "delete") return DeleteCommand(io, args);
+  if (word == "list") return ListCommand(io, args);
+  if (word == "extract") return ExtractCommand(io, args);
+  if (word == "check") return CheckCommand(io, args);
+  if (word.size() > 1 && word[0] == '-') return WrongUsage(io, "unknown option " + Shown(word));
+  return WrongUsage(io, "unknown command " + Shown(word));
+}
 
 }  // namespace
 
+int PrintHelp(Io& io) {
+  io.out << kHelp;
+  return kDone;
+}
+
+int PrintVersion(Io& io) {
+  io.out << "orbisdisk-image " << kProgramVersion << "\n";
+  return kDone;
+}
+
+}  // namespace tool
+
 int RunImageTool(const std::vector<std::string>& args, ToolText& out, ToolText& err) {
   tool::Io io{out, err};
-  if (args.empty()) return tool::WrongUsage(io, "a command is needed");
-  if (std::find(args.begin(), args.end(), "--help") != args.end() || args[0] == "-h" || args[0] == "help") {
-    out << kHelp;
-    return tool::kDone;
+  int status = tool::Dispatch(io, args);
+  out.Flush();
+  if (int e = out.WriteError()) {
+    std::string words = PrintableHost(std::strerror(e));
+    if (!words.empty() && words[0] >= 'A' && words[0] <= 'Z') words[0] = static_cast<char>(words[0] - 'A' + 'a');
+    err << "orbisdisk-image: cannot write the output: " << words << "\n";
+    if (status == tool::kDone) status = tool::kRefused;
   }
-  if (args[0] == "--version" || args[0] == "-V") {
-    out << "orbisdisk-image " << kProgramVersion << "\n";
-    return tool::kDone;
-  }
-  if (args[0] == "create") return tool::CreateCommand(io, args);
-  if (args[0] == "add") return tool::AddCommand(io, args);
-  if (args[0] == "delete") return tool::DeleteCommand(io, args);
-  if (args[0] == "list") return tool::ListCommand(io, args);
-  if (args[0] == "extract") return tool::ExtractCommand(io, args);
-  if (args[0] == "check") return tool::CheckCommand(io, args);
-  return tool::WrongUsage(io, "unknown command " + tool::Shown(args[0]));
+  err.Flush();
+  return status;
 }
 
 }  // namespace orbis

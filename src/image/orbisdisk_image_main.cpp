@@ -1,16 +1,19 @@
 // orbisdisk-image: create, list, extract, add, delete and check ATR images from the command line.
+#include <csignal>
 #include <string>
 #include <vector>
 
 #include "image/image_tool.h"
+#include "image/printable_text.h"
 #include "platform/ending_signals.h"
 
 int main(int argc, char** argv) {
   orbis::EndOnSignals();  // a signal during a write leaves no temporary file behind
+  // A file past the size limit of the process fails its write (EFBIG), reported as a full disk is,
+  // instead of ending the program before it can say what it did.
+  std::signal(SIGXFSZ, SIG_IGN);
+  orbis::SetOutputCharset(orbis::LocaleOutputCharset());
   std::vector<std::string> args(argv + 1, argv + argc);
   orbis::ToolText out(1), err(2);
-  int status = orbis::RunImageTool(args, out, err);
-  out.Flush();
-  err.Flush();
-  return status;
+  return orbis::RunImageTool(args, out, err);
 }

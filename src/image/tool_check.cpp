@@ -1,28 +1,35 @@
 // check: every problem the check finds, one line each, then a summary line. Exit status 0 when
-// nothing but notes was found, 1 when a problem was.
+// nothing but notes was found, 1 when a problem was. A file of no image size is one problem,
+// reported as the others are; an image that cannot be read at all (no such file, a directory,
+// a read error) is not checked: the reason goes to stderr, and the status is 1 as for any failure.
 #include <sys/stat.h>
 
 #include "image/image_check.h"
 #include "image/tool_commands.h"
+#include "image/tool_options.h"
 
 namespace orbis::tool {
 
 int CheckCommand(Io& io, const std::vector<std::string>& args) {
-  if (args.size() != 2) return WrongUsage(io, "check takes one image name");
-  const std::string& arg = args[1];
+  CommandLine line;
+  int status = kDone;
+  if (!ReadCommandLine(io, args, {}, line, status)) return status;
+  if (line.operands.size() != 1) return WrongUsage(io, "check takes one image name");
+  const std::string& arg = line.operands[0];
+  const std::string notChecked = Shown(arg) + ": cannot be checked: ";
   Dos dos;
   host::NameLookup names;
   NamedImage named;
   NamedFile file;
-  // A file of no image size is one problem, reported as the others are.
-  if (!FindNamedFile(io, names, arg, file)) return kRefused;
+  if (arg.empty()) return Refuse(io, "an empty name names no image");
+  if (int err = LookUpNamedFile(names, arg, file)) return Refuse(io, notChecked + SystemErrorText(err));
   if (S_ISREG(file.st.st_mode) && GeometryOfSize(file.st.st_size) == nullptr) {
-    io.out << "problem: the file has " << file.st.st_size
-           << " bytes; images have 92,176, 133,136, 143,376, 183,952 or 184,336\n"
+    io.out << "problem: the file has " << Count(static_cast<uint64_t>(file.st.st_size), "byte", "bytes")
+           << "; images have 92176, 133136, 143376, 183952 or 184336\n"
            << Shown(arg) << ": 1 problem\n";
     return kRefused;
   }
-  if (!OpenNamedImage(io, dos, names, arg, named, false)) return kRefused;
+  if (std::string why = OpenNamedImage(dos, names, arg, named, false); !why.empty()) return Refuse(io, notChecked + why);
   int problems = 0, notes = 0;
   for (const CheckFinding& f : CheckImage(named.image)) {
     io.out << (f.problem ? "problem: " : "note: ") << f.text << "\n";
@@ -32,9 +39,9 @@ int CheckCommand(Io& io, const std::vector<std::string>& args) {
   if (problems == 0) {
     io.out << "clean";
   } else {
-    io.out << problems << (problems == 1 ? " problem" : " problems");
+    io.out << Count(static_cast<uint64_t>(problems), "problem", "problems");
   }
-  if (notes) io.out << ", " << notes << (notes == 1 ? " note" : " notes");
+  if (notes) io.out << ", " << Count(static_cast<uint64_t>(notes), "note", "notes");
   io.out << "\n";
   return problems ? kRefused : kDone;
 }

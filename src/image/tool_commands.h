@@ -16,4 +16,8 @@ int ListCommand(Io& io, const std::vector<std::string>& args);     // tool_list.
 int ExtractCommand(Io& io, const std::vector<std::string>& args);  // tool_extract.cpp
 int CheckCommand(Io& io, const std::vector<std::string>& args);    // tool_check.cpp
 
+// The usage text and the version on stdout; kDone.                   (image_tool.cpp)
+int PrintHelp(Io& io);
+int PrintVersion(Io& io);
+
 }  // namespace orbis::tool

@@ -30,31 +30,33 @@ std::string DosErrorText(int code) {
   return std::string(DosErrorWords(code)) + " (DOS error " + std::to_string(code) + ")";
 }
 
+std::string DosFailureText(const Dos& dos, int code) {
+  // The file services keep the system's own text of the error behind the code.
+  if (code == kDosWriteFailed && dos.LastErrorSystemText() == std::strerror(EFBIG))
+    return std::string(SystemErrorWords(EFBIG)) + " (DOS error " + std::to_string(code) + ")";
+  return DosErrorText(code);
+}
+
 std::string SystemErrorText(int err) {
-  switch (err) {
-    case ENOENT: return "no such file";
-    case ENOTDIR: return "not a directory";
-    case EACCES: case EPERM: return "permission denied";
-    case EROFS: return "read-only file system";
-    case ENOSPC: case EDQUOT: return "disk full";
-    case EISDIR: return "is a directory";
-    case ELOOP: return "too many levels of symbolic links";
-    case ENAMETOOLONG: return "name too long";
-    default: return PrintableHost(std::strerror(err));
-  }
+  std::string_view words = SystemErrorWords(err);
+  return words.empty() ? PrintableHost(std::strerror(err)) : std::string(words);
 }
 
 std::string Shown(const std::string& arg) { return PrintableHost(arg); }
 
-bool FindNamedFile(Io& io, host::NameLookup& names, const std::string& arg, NamedFile& file) {
+std::string Count(uint64_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+int LookUpNamedFile(host::NameLookup& names, const std::string& arg, NamedFile& file) {
   file = NamedFile{};
   file.arg = arg;
   file.path = arg;
-  if (arg.empty()) return Refuse(io, "an empty name names no file"), false;
+  if (arg.empty()) return ENOENT;
   size_t slash = arg.rfind('/');
   file.directory = slash == std::string::npos ? "." : slash == 0 ? "/" : arg.substr(0, slash);
   file.hostName = slash == std::string::npos ? arg : arg.substr(slash + 1);
-  if (::stat(arg.c_str(), &file.st) == 0) return true;
+  if (::stat(arg.c_str(), &file.st) == 0) return 0;
   int err = errno;
   // A bare name may be the short name of a file of the current directory.
   std::string cp437;
@@ -62,36 +64,47 @@ bool FindNamedFile(Io& io, host::NameLookup& names, const std::string& arg, Name
     std::string host = names.HostNameOf(".", UpperDosName(StripFillBlanks(cp437)));
     if (!host.empty() && ::stat(host.c_str(), &file.st) == 0) {
       file.path = file.hostName = host;
-      return true;
+      return 0;
     }
   }
-  return Refuse(io, Shown(arg) + ": " + SystemErrorText(err)), false;
+  return err;
 }
 
-bool OpenNamedImage(Io& io, Dos& dos, host::NameLookup& names, const std::string& arg, NamedImage& named,
-                    bool requireSignature) {
-  if (!FindNamedFile(io, names, arg, named.file)) return false;
+bool FindNamedFile(Io& io, host::NameLookup& names, const std::string& arg, NamedFile& file) {
+  if (arg.empty()) return Refuse(io, "an empty name names no file"), false;
+  int err = LookUpNamedFile(names, arg, file);
+  if (err != 0) return Refuse(io, Shown(arg) + ": " + SystemErrorText(err)), false;
+  return true;
+}
+
+std::string NotAnImageWords(int64_t size) {
+  return "not an ATR image (" + Count(static_cast<uint64_t>(size), "byte", "bytes") +
+         "; images have 92176, 133136, 143376, 183952 or 184336)";
+}
+
+std::string OpenNamedImage(Dos& dos, host::NameLookup& names, const std::string& arg, NamedImage& named,
+                           bool requireSignature) {
+  if (arg.empty()) return "an empty name names no image";
+  if (int err = LookUpNamedFile(names, arg, named.file)) return SystemErrorText(err);
   const struct stat& st = named.file.st;
-  if (S_ISDIR(st.st_mode)) return Refuse(io, Shown(arg) + ": is a directory"), false;
-  if (!S_ISREG(st.st_mode)) return Refuse(io, Shown(arg) + ": not a regular file"), false;
+  if (S_ISDIR(st.st_mode)) return "is a directory";
+  if (!S_ISREG(st.st_mode)) return "not a regular file";
   named.absolutePath = named.file.path;
   if (named.absolutePath[0] != '/') {
     char cwd[PATH_MAX];
-    if (::getcwd(cwd, sizeof cwd) == nullptr) return Refuse(io, Shown(arg) + ": " + SystemErrorText(errno)), false;
+    if (::getcwd(cwd, sizeof cwd) == nullptr) return SystemErrorText(errno);
     named.absolutePath = std::string(cwd) + (cwd[1] ? "/" : "") + named.absolutePath;
   }
   DiskFile f;
   dos.FileAssignHostPath(f, named.absolutePath);
   LoadResult r = LoadImage(dos, f, st.st_size, named.image, requireSignature);
   switch (r.status) {
-    case LoadStatus::kLoaded: return true;
-    case LoadStatus::kNotAnImage:
-      return Refuse(io, Shown(arg) + ": not an ATR image (" + std::to_string(st.st_size) +
-                            " bytes; images have 92,176, 133,136, 143,376, 183,952 or 184,336)"), false;
-    case LoadStatus::kNoSignature: return Refuse(io, Shown(arg) + ": not an ATR image (no ATR signature)"), false;
-    case LoadStatus::kUnreadable: return Refuse(io, Shown(arg) + ": cannot be read: " + DosErrorText(r.dosError)), false;
+    case LoadStatus::kLoaded: return {};
+    case LoadStatus::kNotAnImage: return NotAnImageWords(st.st_size);
+    case LoadStatus::kNoSignature: return "not an ATR image (no ATR signature)";
+    case LoadStatus::kUnreadable: return "cannot be read: " + DosFailureText(dos, r.dosError);
   }
-  return false;
+  return "cannot be read";
 }
 
 const char* DensityWord(Density density) {
@@ -100,7 +113,7 @@ const char* DensityWord(Density density) {
 
 std::string LayoutNote(const ImageGeometry& geometry) {
   if (geometry.layout == ImageLayout::kShortBootDouble) return " (128-byte boot sectors)";
-  if (geometry.layout == ImageLayout::kDriveEnhanced) return " (1,040 sectors)";
+  if (geometry.layout == ImageLayout::kDriveEnhanced) return " (1040 sectors)";
   return {};
 }
 

@@ -1,10 +1,12 @@
 // What the commands of orbisdisk-image share: their streams and exit statuses, the words for a
 // failure, and the finding of the files and images named on the command line. Every name that
-// goes into a message passes through printable_text.h.
+// goes into a message passes through printable_text.h. Numbers are printed as plain digits,
+// everywhere.
 #pragma once
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -29,10 +31,15 @@ int Refuse(Io& io, const std::string& why);
 
 // What a DOS code means, in words, with the code after it: "disk full (DOS error 101)".
 std::string DosErrorText(int code);
+// The same for the latest failure of `dos`, told more closely where the system's error does
+// ("file too large (DOS error 101)" where a file passed the size limit of the process).
+std::string DosFailureText(const Dos& dos, int code);
 // What a system error means, in words: "no such file", "permission denied".
 std::string SystemErrorText(int err);
 // An argument as it may be printed.
 std::string Shown(const std::string& arg);
+// "1 file", "3 files".
+std::string Count(uint64_t n, const char* one, const char* many);
 
 // A file named on the command line.
 struct NamedFile {
@@ -44,8 +51,10 @@ struct NamedFile {
 };
 
 // Finds the file `arg` names: the host path as given, or, for a bare name that names no file of the
-// current directory, the file there whose short name it is (in any case). False (and a message)
-// when there is none.
+// current directory, the file there whose short name it is (in any case). 0, or the errno of why
+// there is none.
+int LookUpNamedFile(host::NameLookup& names, const std::string& arg, NamedFile& file);
+// The same with a message ("arg: no such file") when there is none.
 bool FindNamedFile(Io& io, host::NameLookup& names, const std::string& arg, NamedFile& file);
 
 // An image named on the command line, read whole.
@@ -54,13 +63,16 @@ struct NamedImage {
   std::string absolutePath;  // for reading it again after a change of directory
   LoadedImage image;
 };
-// Finds and reads the image `arg` names; false (and a message) when it is not a readable image.
-bool OpenNamedImage(Io& io, Dos& dos, host::NameLookup& names, const std::string& arg, NamedImage& named,
-                    bool requireSignature = true);
+// Finds and reads the image `arg` names; "" when it is a readable image, else why not ("is a
+// directory", "not an ATR image (...)"), without the name.
+std::string OpenNamedImage(Dos& dos, host::NameLookup& names, const std::string& arg, NamedImage& named,
+                           bool requireSignature = true);
+// Why a file of `size` bytes is no image: "not an ATR image (50 bytes; images have ...)".
+std::string NotAnImageWords(int64_t size);
 
 // The words of a density: "single", "enhanced", "double".
 const char* DensityWord(Density density);
-// What sets another tool's layout apart: "", " (128-byte boot sectors)", " (1,040 sectors)".
+// What sets another tool's layout apart: "", " (128-byte boot sectors)", " (1040 sectors)".
 std::string LayoutNote(const ImageGeometry& geometry);
 // The layout in words: "single density", "double density (128-byte boot sectors)", ...
 std::string LayoutWords(const ImageGeometry& geometry);

@@ -8,19 +8,44 @@
 #include "image/printable_text.h"
 #include "image/sector_chains.h"
 #include "image/tool_commands.h"
+#include "image/tool_options.h"
+#include "platform/host_cp437.h"
 
 namespace orbis::tool {
 namespace {
 
-// A JSON string of printable text: only " and \ need escaping, as it holds no control character.
+// A JSON string of printable UTF-8 text: only " and \ need escaping, as it holds no control
+// character; where the output is ASCII, every other character is written as \u escapes.
 std::string Json(const std::string& printable) {
   std::string out = "\"";
-  for (char ch : printable) {
-    if (ch == '"' || ch == '\\') out += '\\';
-    out += ch;
+  if (CurrentOutputCharset() == OutputCharset::kUtf8) {
+    for (char ch : printable) {
+      if (ch == '"' || ch == '\\') out += '\\';
+      out += ch;
+    }
+    return out + "\"";
+  }
+  for (char32_t c : host::DecodeUtf8(printable)) {
+    if (c == U'"' || c == U'\\') out += '\\';
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+      continue;
+    }
+    char escape[16];
+    if (c < 0x10000) {
+      std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
+    } else {
+      unsigned v = static_cast<unsigned>(c) - 0x10000;
+      std::snprintf(escape, sizeof escape, "\\u%04x\\u%04x", 0xD800 + (v >> 10), 0xDC00 + (v & 0x3FF));
+    }
+    out += escape;
   }
   return out + "\"";
 }
+
+// A name or argument in full for JSON: its UTF-8 characters, controls as ?.
+std::string JsonCp437(const std::string& cp437) { return Json(PrintableCp437(cp437, OutputCharset::kUtf8)); }
+std::string JsonHost(const std::string& arg) { return Json(PrintableHost(arg, OutputCharset::kUtf8)); }
 
 void PrintText(Io& io, const NamedImage& named) {
   const LoadedImage& im = named.image;
@@ -46,7 +71,7 @@ void PrintText(Io& io, const NamedImage& named) {
 void PrintJson(Io& io, const NamedImage& named) {
   const LoadedImage& im = named.image;
   const ImageGeometry& g = *im.geometry;
-  io.out << "{\"image\": " << Json(Shown(named.file.arg)) << ", \"bytes\": " << g.fileSize
+  io.out << "{\"image\": " << JsonHost(named.file.arg) << ", \"bytes\": " << g.fileSize
          << ", \"density\": " << Json(DensityWord(g.density)) << ", \"sectors\": " << g.sectors
          << ", \"sectorSize\": " << g.sectorSize << ", \"totalSectors\": " << im.TotalSectors()
          << ", \"freeSectors\": " << im.FreeSectors() << ",\n \"entries\": [";
@@ -54,8 +79,8 @@ void PrintJson(Io& io, const NamedImage& named) {
     const StoredEntry& e = im.files[k];
     ChainWalk w = WalkChain(im, e);
     std::string name = ExtractName(e.name);
-    io.out << (k ? ",\n  " : "\n  ") << "{\"name\": " << (name.empty() ? "null" : Json(PrintableCp437(name)))
-           << ", \"stored\": " << Json(PrintableCp437(OutputNameOf(e.name))) << ", \"flags\": " << unsigned{e.flags}
+    io.out << (k ? ",\n  " : "\n  ") << "{\"name\": " << (name.empty() ? "null" : JsonCp437(name))
+           << ", \"stored\": " << JsonCp437(OutputNameOf(e.name)) << ", \"flags\": " << unsigned{e.flags}
            << ", \"sectors\": " << e.sectorCount << ", \"start\": " << e.startSector << ", \"bytes\": "
            << (w.Damaged() ? "null" : std::to_string(w.bytes)) << ", \"damage\": "
            << (w.Damaged() ? Json(DamageWords(w.damage, w.damageSector)) : "null") << "}";
@@ -66,22 +91,17 @@ void PrintJson(Io& io, const NamedImage& named) {
 }  // namespace
 
 int ListCommand(Io& io, const std::vector<std::string>& args) {
-  bool json = false;
-  std::string imageArg;
-  for (size_t i = 1; i < args.size(); ++i) {
-    if (args[i] == "--json") {
-      json = true;
-    } else if (imageArg.empty()) {
-      imageArg = args[i];
-    } else {
-      return WrongUsage(io, "list takes one image name");
-    }
-  }
-  if (imageArg.empty()) return WrongUsage(io, "list takes one image name");
+  CommandLine line;
+  int status = kDone;
+  if (!ReadCommandLine(io, args, {{'j', false, "json", false}}, line, status)) return status;
+  if (line.operands.size() != 1) return WrongUsage(io, "list takes one image name");
+  const bool json = !line.options.empty();
+  const std::string& imageArg = line.operands[0];
   Dos dos;
   host::NameLookup names;
   NamedImage named;
-  if (!OpenNamedImage(io, dos, names, imageArg, named)) return kRefused;
+  if (std::string why = OpenNamedImage(dos, names, imageArg, named); !why.empty())
+    return Refuse(io, Shown(imageArg) + ": " + why);
   if (json) PrintJson(io, named); else PrintText(io, named);
   return kDone;
 }

@@ -1,7 +1,8 @@
 // Where orbisdisk-image's text goes: collected in a string (tests), or written to a file
 // descriptor (the program). The program's standard output is written before anything goes to
-// standard error and at the end, so that the two keep their order on one terminal. No iostreams:
-// setting them up costs a short command more than its own work.
+// standard error, after each line a command reports as it goes, and at the end, so that the two
+// keep their order on one terminal. A write that fails is remembered (WriteError) and the rest of
+// the text dropped. No iostreams: setting them up costs a short command more than its own work.
 #pragma once
 
 #include <string>
@@ -38,9 +39,12 @@ class ToolText {
   const std::string& Collected() const { return text_; }
   // Writes what was collected to the file descriptor, if there is one.
   void Flush();
+  // The errno of the first write that failed; 0 when none did.
+  int WriteError() const { return writeError_; }
 
  private:
   int fd_;
+  int writeError_ = 0;
   std::string text_;
 };
 

@@ -1,0 +1,22 @@
+// Which entries of an image a NAME argument stands for. Three forms:
+//   README.TXT, readme.txt   the name list shows (and extract writes), in any case; a name that
+//                            ends in "." is read without it ("#3." is the entry named #3)
+//   "BAD?NAME.TX?"           the stored form in quotes, exactly as list prints it for a name DOS
+//                            would not take (? stands for what cannot be printed); any entry's
+//                            stored form, with its fill blanks, may be given so
+//   #3                       the third entry list shows, counted from 1
+// The entries are those of LoadedImage::files, in their order.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "image/loaded_image.h"
+
+namespace orbis::tool {
+
+// The places in `files` that `arg` stands for (all the entries of that name; several may share
+// one); empty with `why` set when none, or when a quoted form fits more than one entry.
+std::vector<size_t> EntriesNamed(const std::vector<StoredEntry>& files, const std::string& arg, std::string& why);
+
+}  // namespace orbis::tool

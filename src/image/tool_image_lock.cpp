@@ -1,0 +1,75 @@
+// Locking an image: open, flock, make sure the path still names the file, read it through the
+// descriptor.
+#include "image/tool_image_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+#include "image/tool_common.h"
+
+namespace orbis::tool {
+namespace {
+
+constexpr int kLockAttempts = 100;  // the image replaced this often while waiting: give up
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Reads `size` bytes from the start of `fd`; 0, or the errno (EIO when the file is shorter).
+int ReadWhole(int fd, std::vector<uint8_t>& bytes, size_t size) {
+  bytes.resize(size);
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::pread(fd, bytes.data() + done, size - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return EIO;
+    done += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+}  // namespace
+
+void ImageLock::Release() {
+  if (fd_ >= 0) ::close(fd_);  // the lock goes with the last descriptor of the open file
+  fd_ = -1;
+}
+
+std::string ImageLock::LockAndRead(const std::string& path, LoadedImage& image) {
+  Release();
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (real == nullptr) return SystemErrorText(errno);
+  realPath_ = real;
+  std::free(real);
+  for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
+    fd_ = ::open(realPath_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd_ < 0) return SystemErrorText(errno);
+    if (::fstat(fd_, &st_) != 0) return SystemErrorText(errno);
+    if (S_ISDIR(st_.st_mode)) return "is a directory";
+    if (!S_ISREG(st_.st_mode)) return "not a regular file";
+    int locked;
+    while ((locked = ::flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
+    }
+    if (locked != 0) return "cannot be locked: " + SystemErrorText(errno);
+    struct stat now;
+    if (::stat(realPath_.c_str(), &now) == 0 && SameFile(now, st_)) {
+      if (::fstat(fd_, &st_) != 0) return SystemErrorText(errno);  // its size as it is now
+      if (GeometryOfSize(st_.st_size) == nullptr) return NotAnImageWords(st_.st_size);
+      std::vector<uint8_t> bytes;
+      if (int err = ReadWhole(fd_, bytes, static_cast<size_t>(st_.st_size))) return "cannot be read: " + SystemErrorText(err);
+      LoadResult r = LoadImageBytes(std::move(bytes), image);
+      if (r.status == LoadStatus::kNoSignature) return "not an ATR image (no ATR signature)";
+      if (r.status != LoadStatus::kLoaded) return NotAnImageWords(st_.st_size);
+      return {};
+    }
+    Release();  // replaced while waiting: the new file is the image now
+  }
+  return "was replaced again and again while waiting for it";
+}
+
+}  // namespace orbis::tool
