@@ -2,7 +2,9 @@
 # The built orbisdisk-image ended by a signal at random moments, many times: create over an older
 # image and extract over older files, each run killed with SIGTERM, SIGINT, SIGHUP or SIGUSR1
 # after a random delay within its run time. After every run no temporary file is left, the image
-# is the older one or the whole new one, and each extracted file the older one or the whole entry.
+# is the older one or the whole new one, and each extracted file the older one or the whole entry;
+# every entry extract has written, but the one it may have been about to report, is reported on
+# standard output (its lines are not held back until the end).
 # Usage: image_signals_e2e.sh BUILD_DIR [RUNS]
 set -u
 set -m  # background jobs in their own process groups, so that SIGINT reaches them
@@ -23,9 +25,9 @@ pause() { read -r -t "$1" -u "$NEVER" _ 2>/dev/null; }
 
 cd "$WORK" || exit 1
 mkdir in out
-for i in $(seq 1 16); do head -c $((3000 + i * 200)) /dev/urandom >"in/file$i.bin"; done
-printf 'older image' >OLD.ATR
-"$TOOL" create NEW.ATR in/*.bin >/dev/null || { fail "create does not work at all"; exit 1; }
+for i in $(seq 1 16); do head -c $((3000 + i * 200)) /dev/urandom >"in/FILE$i.BIN"; done
+"$TOOL" create NEW.ATR in/*.BIN >/dev/null || { fail "create does not work at all"; exit 1; }
+"$TOOL" create OLD.ATR in/FILE1.BIN >/dev/null || { fail "create does not work at all"; exit 1; }
 
 # Microseconds of the fastest of five whole runs of a command.
 run_time() {
@@ -45,9 +47,9 @@ SIGNALS=(TERM INT HUP USR1)
 # kill_run CREATE|EXTRACT MICROSECONDS: one run, killed after the delay; echoes its exit status.
 kill_run() {
   if [ "$1" = create ]; then
-    "$TOOL" create GAMES.ATR in/*.bin >/dev/null 2>&1 &
+    "$TOOL" create GAMES.ATR in/*.BIN >/dev/null 2>&1 &
   else
-    "$TOOL" extract NEW.ATR -C out >/dev/null 2>&1 &
+    "$TOOL" extract NEW.ATR -C out >"$WORK/said" 2>/dev/null &
   fi
   local pid=$! delay
   delay=$(printf '0.%06d' "$2")
@@ -58,12 +60,12 @@ kill_run() {
 }
 
 for what in create extract; do
-  if [ "$what" = create ]; then span=$(run_time "$TOOL" create GAMES.ATR in/*.bin)
+  if [ "$what" = create ]; then span=$(run_time "$TOOL" create GAMES.ATR in/*.BIN)
   else span=$(run_time "$TOOL" extract NEW.ATR -C out); fi
   killed=0
   for run in $(seq 1 "$RUNS"); do
     if [ "$what" = create ]; then cp OLD.ATR GAMES.ATR
-    else for f in in/*.bin; do printf 'older %s' "${f#in/}" >"out/${f#in/}"; done; fi
+    else for f in in/*.BIN; do printf 'older %s' "${f#in/}" >"out/${f#in/}"; done; fi
     status=$(kill_run "$what" $(((RANDOM * 32768 + RANDOM) % (span + 1))))
     case $status in
       0) ;;
@@ -75,11 +77,14 @@ for what in create extract; do
     if [ "$what" = create ]; then
       cmp -s GAMES.ATR OLD.ATR || cmp -s GAMES.ATR NEW.ATR || fail "$what run $run: the image is neither the older nor the new one"
     else
-      for f in in/*.bin; do
+      unreported=0
+      for f in in/*.BIN; do
         name=${f#in/}
-        [ "$(cat "out/$name")" = "older $name" ] || cmp -s "out/$name" "$f" ||
+        printf 'older %s' "$name" | cmp -s - "out/$name" || cmp -s "out/$name" "$f" ||
           fail "$what run $run: out/$name is neither the older file nor the whole entry"
+        if cmp -s "out/$name" "$f" && ! grep -q "^extracted $name " "$WORK/said"; then unreported=$((unreported + 1)); fi
       done
+      [ "$unreported" -le 1 ] || fail "$what run $run: $unreported files written but not reported: $(cat "$WORK/said")"
     fi
   done
   echo "ok: $what: $RUNS runs over about $span us, $killed ended by the signal, $((RUNS - killed)) done first"
