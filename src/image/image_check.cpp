@@ -24,6 +24,11 @@ std::string Sectors(uint32_t first, uint32_t last) {
                        : "sectors " + std::to_string(first) + " to " + std::to_string(last);
 }
 
+// "1 free sector", "2 free sectors".
+std::string CountOf(uint32_t n, const std::string& what) {
+  return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+}
+
 class Checker {
  public:
   explicit Checker(const LoadedImage& image)
@@ -88,8 +93,7 @@ class Checker {
     if (im_.system == FileSystemKind::kDos2) Note("the VTOC counts 707 sectors, as DOS 2 does: sector 720 stays unused");
     uint32_t total = im_.TotalSectors();
     if (total != capacity)
-      VtocProblem("the VTOC counts " + std::to_string(total) + " sectors; this layout has " + std::to_string(capacity) +
-                  " data sectors");
+      VtocProblem("the VTOC counts " + CountOf(total, "sector") + "; this layout has " + CountOf(capacity, "data sector"));
     const uint32_t last = static_cast<uint32_t>(g_.sectors);
     if (im_.system == FileSystemKind::kDos25) {
       FreeCount("the VTOC", 0, kDos2LastDataSector, VtocFree(im_.vtoc));
@@ -111,7 +115,7 @@ class Checker {
     uint32_t bits = 0;
     for (uint32_t s = first; s <= last; ++s) bits += im_.MarkedFree(s) ? 1 : 0;
     if (bits != counted)
-      VtocProblem(which + " counts " + std::to_string(counted) + " free sectors; its bitmap marks " +
+      VtocProblem(which + " counts " + CountOf(counted, "free sector") + "; its bitmap marks " +
                   std::to_string(bits));
   }
 
@@ -191,7 +195,7 @@ class Checker {
         }
       }
       if (!w.Damaged() && w.sectors.size() != f.sectorCount)
-        Problem(label + ": its entry counts " + std::to_string(f.sectorCount) + " sectors; its chain has " +
+        Problem(label + ": its entry counts " + CountOf(f.sectorCount, "sector") + "; its chain has " +
                 std::to_string(w.sectors.size()));
     }
   }
@@ -203,7 +207,7 @@ class Checker {
     Runs(1, last, [&](uint32_t s) { return im_.IsDataSector(s) && owner_[s] < 0 && !im_.MarkedFree(s); },
          "marked in use, but no file uses them");
     if (vtocProblems_ == 0 && im_.FreeSectors() + used_ != im_.TotalSectors())
-      Problem("the VTOC counts " + std::to_string(im_.FreeSectors()) + " free sectors and the files use " +
+      Problem("the VTOC counts " + CountOf(im_.FreeSectors(), "free sector") + " and the files use " +
               std::to_string(used_) + ": together not its total of " + std::to_string(im_.TotalSectors()));
   }
 
