@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -87,20 +88,82 @@ Ending RunChild(const std::function<void()>& body, const std::function<void()>& 
 
 // --- Names and the table. ---
 
+// The pid of a child that has ended and been waited for: a process that no longer exists.
+pid_t EndedProcess() {
+  pid_t pid = ::fork();
+  if (pid == 0) ::_exit(0);
+  ::waitpid(pid, nullptr, 0);
+  return pid;
+}
+
 TEST(TemporaryFiles, TheProgramsNamesAndNoOthersAreTemporary) {
-  EXPECT_TRUE(IsTemporaryFileName(TemporaryFileName(0)));
-  EXPECT_TRUE(IsTemporaryFileName(TemporaryFileName(4294967295u)));
-  EXPECT_EQ(TemporaryFileName(7), ".orbisdisk-" + std::to_string(::getpid()) + "-7.tmp");
+  // A fresh name: this process, the machine's tag, sixteen random hex digits; never twice the same.
+  const std::string name = TemporaryFileName();
+  const std::string start = ".orbisdisk-" + std::to_string(::getpid()) + "-";
+  ASSERT_EQ(name.substr(0, start.size()), start);
+  EXPECT_EQ(name.size(), start.size() + 8 + 1 + 16 + 4);
+  EXPECT_TRUE(IsTemporaryFileName(name));
+  std::vector<std::string> names;
+  for (int i = 0; i < 1000; ++i) names.push_back(TemporaryFileName());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end());
+  EXPECT_NE(names.front().substr(start.size() + 9), names.back().substr(start.size() + 9));
   const struct {
     const char* name;
     bool temporary;
   } cases[] = {
+      // The current form.
+      {".orbisdisk-123-0a1b2c3d-00112233445566ff.tmp", true},
+      {".orbisdisk-123-0A1B2C3D-00112233445566ff.tmp", false},  // capitals: not the program's
+      {".orbisdisk-123-0a1b2c3-00112233445566ff.tmp", false},   // a digit short
+      {".orbisdisk-123-0a1b2c3d-00112233445566f.tmp", false},
+      {".orbisdisk-123-0a1b2c3d-00112233445566ffa.tmp", false},
+      {".orbisdisk-12a-0a1b2c3d-00112233445566ff.tmp", false},
+      {".orbisdisk--0a1b2c3d-00112233445566ff.tmp", false},
+      {".orbisdisk-123-0a1b2c3g-00112233445566ff.tmp", false},
+      {".orbisdisk-123-0a1b2c3d-00112233445566ff-1.tmp", false},
+      {".orbisdisk-123-0a1b2c3d-00112233445566ff.tmpx", false},
+      // The form of earlier versions, which their killed runs may have left: hidden as well.
       {".orbisdisk-123-4.tmp", true},  {".orbisdisk-1-0.tmp", true},     {".orbisdisk-123-.tmp", false},
       {".orbisdisk--4.tmp", false},    {".orbisdisk-12a-4.tmp", false},  {".orbisdisk-123-4.tmpx", false},
       {".orbisdisk-123.tmp", false},   {"orbisdisk-123-4.tmp", false},   {".orbisdisk-123-4-5.tmp", false},
       {".orbisdisk-.tmp", false},      {".ORBISDISK-123-4.TMP", false},  {".orbisdisk-123-4.tmp/", false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsTemporaryFileName(c.name), c.temporary) << c.name;
+}
+
+TEST(TemporaryFiles, OnlyANameOfAProcessThatNoLongerExistsHereIsStale) {
+  const pid_t ended = EndedProcess();
+  pid_t living = ::fork();
+  if (living == 0) {
+    ::pause();
+    ::_exit(0);
+  }
+  ASSERT_GT(living, 0);
+  const std::string endedName = TemporaryFileNameOf(ended);
+  // The same name with another machine's or namespace's tag (its digits turned around).
+  std::string elsewhere = endedName;
+  const size_t tagAt = elsewhere.find('-', 11) + 1;
+  std::reverse(elsewhere.begin() + static_cast<long>(tagAt), elsewhere.begin() + static_cast<long>(tagAt) + 8);
+  if (elsewhere == endedName) elsewhere[tagAt] = elsewhere[tagAt] == '0' ? '1' : '0';
+  const struct {
+    std::string name;
+    bool stale;
+  } cases[] = {
+      {endedName, true},
+      {TemporaryFileName(), false},                        // this process
+      {TemporaryFileNameOf(living), false},                // a process that runs
+      {TemporaryFileNameOf(::getppid()), false},           // another one, perhaps of another user
+      {TemporaryFileNameOf(1), false},                     // init, which no one may signal
+      {TemporaryFileNameOf(0), false},                     // 0 would be the process group
+      {elsewhere, false},                                  // a process of another machine
+      {".orbisdisk-" + std::to_string(ended) + "-4.tmp", false},  // earlier versions: no tag
+      {"x" + endedName.substr(1), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsStaleTemporaryFileName(c.name), c.stale) << c.name;
+  ::kill(living, SIGKILL);
+  ::waitpid(living, nullptr, 0);
+  EXPECT_TRUE(IsStaleTemporaryFileName(TemporaryFileNameOf(living)));  // once it has ended
 }
 
 TEST(TemporaryFiles, TheTableRemovesWhatIsNotedAndKeepsWhatWasForgotten) {

@@ -26,6 +26,7 @@ TEST(DosErrorWords, EveryStoredCodeHasItsWords) {
       {kDosAccessDenied, "permission denied"},
       {kDosInvalidDrive, "invalid drive"},
       {kDosNoMoreFiles, "no more files"},
+      {kDosNoTemporaryName, "no free temporary file name"},
       {kDosReadPastEnd, "read past the end of the file"},
       {kDosWriteFailed, "disk full"},
       {kDosFileNotAssigned, "file not assigned"},

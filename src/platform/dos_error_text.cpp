@@ -15,6 +15,7 @@ std::string_view DosErrorWords(int code) {
     case kDosAccessDenied: return "permission denied";
     case kDosInvalidDrive: return "invalid drive";
     case kDosNoMoreFiles: return "no more files";
+    case kDosNoTemporaryName: return "no free temporary file name";
     case kDosReadPastEnd: return "read past the end of the file";
     case kDosWriteFailed: return "disk full";
     case kDosFileNotAssigned: return "file not assigned";

@@ -11,6 +11,7 @@ enum DosErrorCode : int {
   kDosAccessDenied = 5,
   kDosInvalidDrive = 15,
   kDosNoMoreFiles = 18,
+  kDosNoTemporaryName = 80,  // every fresh temporary file name tried was taken (DOS: the file exists)
   kDosReadPastEnd = 100,
   kDosWriteFailed = 101,
   kDosFileNotAssigned = 102,

@@ -279,8 +279,8 @@ void DosAccess::StartTemporary(Dos& dos, DiskFile& f, int recordSize, int dirFd,
   Dos::Impl& impl = *dos.impl_;
   std::string tempName;
   int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    tempName = TemporaryFileName(impl.temporaryCounter++);
+  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {  // a random name is taken only when someone makes them all
+    tempName = TemporaryFileName();
     // Noted before it exists, so that no signal between the two can leave it behind.
     bool noted = NoteTemporaryFile(dirFd, tempName);
     fd = host::OpenAt(dirFd, tempName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
@@ -290,6 +290,7 @@ void DosAccess::StartTemporary(Dos& dos, DiskFile& f, int recordSize, int dirFd,
   if (fd < 0) {
     int err = errno;
     host::Close(dirFd);
+    if (err == EEXIST) return DosAccess::Fail(dos, kDosNoTemporaryName, target, 0);
     return DosAccess::Fail(dos, DosCodeFromErrno(err), target, err);
   }
   if (keepMode) host::Fchmod(fd, mode);

@@ -35,7 +35,6 @@ struct Dos::Impl {
     std::string name;
   };
   std::vector<Temporary> temporaries;
-  unsigned temporaryCounter = 0;
 };
 
 struct DosAccess {

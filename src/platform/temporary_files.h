@@ -1,8 +1,12 @@
 // The program's own temporary files: the name each gets, the test by which no listing shows one,
-// and a table of those not yet renamed over their target that a signal handler may read.
+// whether one was left by a process that no longer exists, and a table of those not yet renamed
+// over their target that a signal handler may read.
 //
-// A temporary file is named ".orbisdisk-PID-N.tmp" (PID the process, N a counter). Listings hide
-// every name of that form, also one left by another run that was killed outright.
+// A temporary file is named ".orbisdisk-PID-TAG-RANDOM.tmp": PID the process, TAG eight hex digits
+// that stand for this machine's boot and process-id namespace (the places where PID means that
+// process), RANDOM sixteen hex digits from the system's random source, so that nobody can make a
+// name before the program does. Listings hide every name of that form and of the older
+// ".orbisdisk-PID-N.tmp", also one left by another run that was killed outright.
 //
 // The table is fixed in size and written only by the program's own thread; a signal handler reads
 // it and removes what it names (RemoveNotedTemporaryFiles is async-signal-safe). A name is noted
@@ -10,15 +14,26 @@
 // descriptor is still open, so that no signal can fall between the two and leave a file behind.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace orbis {
 
-// The name of this process's temporary file number `counter`.
-std::string TemporaryFileName(unsigned counter);
-// Whether `name` has the form of a temporary file of this program (any process's).
+// A fresh temporary name of this process (a new random part at every call).
+std::string TemporaryFileName();
+// The same for the process `pid` of this machine (tests make leftovers of other processes so).
+std::string TemporaryFileNameOf(long pid);
+// Whether `name` has the form of a temporary file of this program (any process's, any version's).
 bool IsTemporaryFileName(std::string_view name);
+// Whether `name` is a temporary name made on this machine since it started, in this process-id
+// namespace, by another process that no longer exists: a leftover that may be removed. Never true
+// for a process that still exists (a zombie included), nor when the machine's tag is unknown.
+bool IsStaleTemporaryFileName(std::string_view name);
+
+// 64 bits from the system's random source (where it has none, the clock and a counter, which keep
+// names apart though not secret).
+uint64_t RandomBits();
 
 // Notes the temporary file `name` in the directory `dirFd`; false when the table is full or the
 // name too long (the file is then removed by the exit chain alone, not on a signal).
