@@ -22,6 +22,7 @@
 #include "platform/runtime_error.h"
 #include "scratch_directory.h"
 #include "unprivileged.h"
+#include "write_modes.h"
 
 namespace orbis {
 namespace {
@@ -486,18 +487,24 @@ TEST_F(DosFilesTest, AHostPathIsReadOrWrittenWholeButNeverOpenedForWritingOrEras
   EXPECT_EQ(dos.FileIoError(), kDosAccessDenied);
   EXPECT_EQ(Read("Sub Dir/image.atr"), std::string(32, 'i'));
   // Created by its path (relative here), the file replaces the old one only when closed complete,
-  // and the temporary file lies beside it, never in the current directory.
-  dos.FileAssignHostPath(f, "Sub Dir/image.atr");
-  dos.FileCreate(f, 16);
-  ASSERT_EQ(dos.FileIoError(), 0);
-  std::memset(record, 'n', sizeof record);
-  dos.FileWriteRecord(f, record);
-  EXPECT_EQ(Read("Sub Dir/image.atr"), std::string(32, 'i'));
-  EXPECT_EQ(std::distance(fs::directory_iterator("Sub Dir"), fs::directory_iterator()), 2);
-  dos.FileClose(f);
-  ASSERT_EQ(dos.FileIoError(), 0);
-  EXPECT_EQ(Read("Sub Dir/image.atr"), std::string(16, 'n'));
-  EXPECT_EQ(std::distance(fs::directory_iterator("Sub Dir"), fs::directory_iterator()), 1);
+  // and a temporary file, if one shows, lies beside it, never in the current directory.
+  for (const testing::WriteMode& mode : testing::kWriteModes) {
+    SCOPED_TRACE(mode.what);
+    testing::NamedTemporariesOnly only(mode.named);
+    dos.FileAssignHostPath(f, "Sub Dir/image.atr");
+    dos.FileCreate(f, 16);
+    ASSERT_EQ(dos.FileIoError(), 0);
+    std::memset(record, mode.named ? 'n' : 'u', sizeof record);
+    dos.FileWriteRecord(f, record);
+    EXPECT_EQ(Read("Sub Dir/image.atr"), std::string(mode.named ? 16 : 32, mode.named ? 'u' : 'i'));
+    EXPECT_EQ(std::distance(fs::directory_iterator("Sub Dir"), fs::directory_iterator()),
+              testing::ShowsATemporaryFile(mode) ? 2 : 1);
+    EXPECT_EQ(HostNames(), std::vector<std::string>{"Sub Dir"});
+    dos.FileClose(f);
+    ASSERT_EQ(dos.FileIoError(), 0);
+    EXPECT_EQ(Read("Sub Dir/image.atr"), std::string(16, mode.named ? 'n' : 'u'));
+    EXPECT_EQ(std::distance(fs::directory_iterator("Sub Dir"), fs::directory_iterator()), 1);
+  }
   // A name with blanks and letters outside ASCII is a host name as it stands.
   dos.FileAssignHostPath(f, "Sub Dir/my \xC3\xA9.atr");
   dos.FileCreate(f, 16);
@@ -555,80 +562,118 @@ TEST_F(DosFilesTest, EraseRemovesTheHostFile) {
 // --- Replacing files. ---
 
 TEST_F(DosFilesTest, TheTargetChangesOnlyAtACompleteClose) {
-  Write("OLD.ATR", "old");
-  DiskFile f;
-  dos.FileAssign(f, "OLD     .ATR");
-  dos.FileCreate(f, 1);
-  ASSERT_EQ(dos.FileIoError(), 0);
-  dos.FileWriteBlock(f, std::string(100000, 'n').data(), 100000);
-  EXPECT_EQ(Read("OLD.ATR"), "old");
-  EXPECT_EQ(HostNames().size(), 2u);  // the target and a temporary file
-  dos.FileClose(f);
-  ASSERT_EQ(dos.FileIoError(), 0);
-  EXPECT_EQ(Read("OLD.ATR"), std::string(100000, 'n'));
-  EXPECT_EQ(HostNames(), (std::vector<std::string>{"OLD.ATR"}));
+  for (const testing::WriteMode& mode : testing::kWriteModes) {
+    SCOPED_TRACE(mode.what);
+    testing::NamedTemporariesOnly only(mode.named);
+    Write("OLD.ATR", "old");
+    ASSERT_EQ(::chmod("OLD.ATR", 0640), 0);
+    DiskFile f;
+    dos.FileAssign(f, "OLD     .ATR");
+    dos.FileCreate(f, 1);
+    ASSERT_EQ(dos.FileIoError(), 0);
+    dos.FileWriteBlock(f, std::string(100000, 'n').data(), 100000);
+    EXPECT_EQ(Read("OLD.ATR"), "old");
+    // The target, and the temporary file where the file system cannot leave it without a name.
+    EXPECT_EQ(HostNames().size(), testing::ShowsATemporaryFile(mode) ? 2u : 1u);
+    dos.FileClose(f);
+    ASSERT_EQ(dos.FileIoError(), 0);
+    EXPECT_EQ(Read("OLD.ATR"), std::string(100000, 'n'));
+    EXPECT_EQ(HostNames(), (std::vector<std::string>{"OLD.ATR"}));
+    EXPECT_EQ(fs::status("OLD.ATR").permissions(), fs::perms(0640));  // the replaced file's mode stays
 
-  dos.FileCreate(f, 1);
-  dos.FileWriteBlock(f, "abandoned", 9);
-  dos.FileAbandon(f);
-  EXPECT_EQ(dos.FileIoError(), 0);
-  EXPECT_EQ(Read("OLD.ATR"), std::string(100000, 'n'));
-  EXPECT_EQ(HostNames(), (std::vector<std::string>{"OLD.ATR"}));
+    dos.FileCreate(f, 1);
+    dos.FileWriteBlock(f, "abandoned", 9);
+    dos.FileAbandon(f);
+    EXPECT_EQ(dos.FileIoError(), 0);
+    EXPECT_EQ(Read("OLD.ATR"), std::string(100000, 'n'));
+    EXPECT_EQ(HostNames(), (std::vector<std::string>{"OLD.ATR"}));
+    // A new file gets its name only when complete.
+    dos.FileAssign(f, "NEW.ATR");
+    dos.FileCreate(f, 1);
+    dos.FileWriteBlock(f, "new", 3);
+    EXPECT_FALSE(fs::exists("NEW.ATR"));
+    dos.FileClose(f);
+    ASSERT_EQ(dos.FileIoError(), 0);
+    EXPECT_EQ(Read("NEW.ATR"), "new");
+    EXPECT_EQ(HostNames(), (std::vector<std::string>{"NEW.ATR", "OLD.ATR"}));
+    fs::remove("NEW.ATR");
+  }
 }
 
 TEST_F(DosFilesTest, AFailedWriteLeavesTheOldFile) {
-  Write("OLD.ATR", "old");
-  struct rlimit saved;
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = saved;
-  small.rlim_cur = 50000;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  DiskFile f;
-  dos.FileAssign(f, "OLD.ATR");
-  dos.FileCreate(f, 16);
-  std::string data(16 * 10000, 'z');
-  dos.FileWriteBlock(f, data.data(), 10000);
-  dos.FileClose(f);
-  int code = dos.FileIoError();
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, oldHandler);
-  EXPECT_EQ(code, kDosWriteFailed);
-  EXPECT_FALSE(f.open);
-  EXPECT_EQ(Read("OLD.ATR"), "old");
-  EXPECT_EQ(HostNames(), (std::vector<std::string>{"OLD.ATR"}));
+  for (const testing::WriteMode& mode : testing::kWriteModes) {
+    SCOPED_TRACE(mode.what);
+    testing::NamedTemporariesOnly only(mode.named);
+    Write("OLD.ATR", "old");
+    struct rlimit saved;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 50000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    DiskFile f;
+    dos.FileAssign(f, "OLD.ATR");
+    dos.FileCreate(f, 16);
+    std::string data(16 * 10000, 'z');
+    dos.FileWriteBlock(f, data.data(), 10000);
+    dos.FileClose(f);
+    int code = dos.FileIoError();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(code, kDosWriteFailed);
+    EXPECT_FALSE(f.open);
+    EXPECT_EQ(Read("OLD.ATR"), "old");
+    EXPECT_EQ(HostNames(), (std::vector<std::string>{"OLD.ATR"}));
+  }
 }
 
 TEST_F(DosFilesTest, ALinkInTheWayIsReplacedNotWrittenThrough) {
-  Write("target.bin", "target");
-  fs::create_symlink("target.bin", "LINK.ATR");
-  ASSERT_EQ(DosWrite("LINK.ATR", "data"), 0);
-  EXPECT_FALSE(fs::is_symlink("LINK.ATR"));
-  EXPECT_EQ(Read("LINK.ATR"), "data");
-  EXPECT_EQ(Read("target.bin"), "target");
+  for (const testing::WriteMode& mode : testing::kWriteModes) {
+    SCOPED_TRACE(mode.what);
+    testing::NamedTemporariesOnly only(mode.named);
+    Write("target.bin", "target");
+    fs::create_symlink("target.bin", "LINK.ATR");
+    fs::create_symlink("nowhere.bin", "DANGLE.ATR");  // a link to nothing is in the way all the same
+    ASSERT_EQ(DosWrite("LINK.ATR", "data"), 0);
+    ASSERT_EQ(DosWrite("DANGLE.ATR", "more"), 0);
+    EXPECT_FALSE(fs::is_symlink("LINK.ATR"));
+    EXPECT_FALSE(fs::is_symlink("DANGLE.ATR"));
+    EXPECT_EQ(Read("LINK.ATR"), "data");
+    EXPECT_EQ(Read("DANGLE.ATR"), "more");
+    EXPECT_EQ(Read("target.bin"), "target");
+    EXPECT_FALSE(fs::exists("nowhere.bin"));
+    for (const char* name : {"target.bin", "LINK.ATR", "DANGLE.ATR"}) fs::remove(name);
+  }
 }
 
 TEST_F(DosFilesTest, AnUnfinishedFileGoesWithTheProgram) {
-  Write("OLD.ATR", "old");
-  {
-    Dos ending;
-    DiskFile f;
-    ending.FileAssign(f, "OLD.ATR");
-    ending.FileCreate(f, 1);
-    ending.FileWriteBlock(f, std::string(70000, 'x').data(), 70000);
-    EXPECT_EQ(HostNames().size(), 2u);
-  }
-  EXPECT_EQ(HostNames(), (std::vector<std::string>{"OLD.ATR"}));
-  {
-    Dos ending;
-    DiskFile f;
-    ending.FileAssign(f, "NEW.ATR");
-    ending.FileCreate(f, 1);
-    ending.FileWriteBlock(f, "x", 1);
-    RunExitProcedures();  // what every end of the program runs
+  for (const testing::WriteMode& mode : testing::kWriteModes) {
+    SCOPED_TRACE(mode.what);
+    testing::NamedTemporariesOnly only(mode.named);
+    Write("OLD.ATR", "old");
+    {
+      Dos ending;
+      DiskFile f;
+      ending.FileAssign(f, "OLD.ATR");
+      ending.FileCreate(f, 1);
+      ending.FileWriteBlock(f, std::string(70000, 'x').data(), 70000);
+      EXPECT_EQ(HostNames().size(), testing::ShowsATemporaryFile(mode) ? 2u : 1u);
+    }
     EXPECT_EQ(HostNames(), (std::vector<std::string>{"OLD.ATR"}));
+    {
+      Dos ending;
+      DiskFile f;
+      ending.FileAssign(f, "NEW.ATR");
+      ending.FileCreate(f, 1);
+      ending.FileWriteBlock(f, "x", 1);
+      RunExitProcedures();  // what every end of the program runs
+      EXPECT_EQ(HostNames(), (std::vector<std::string>{"OLD.ATR"}));
+      ending.FileClose(f);  // thrown away already: replaces nothing
+      EXPECT_NE(ending.FileIoError(), 0);
+      EXPECT_EQ(HostNames(), (std::vector<std::string>{"OLD.ATR"}));
+    }
+    EXPECT_EQ(Read("OLD.ATR"), "old");
   }
-  EXPECT_EQ(Read("OLD.ATR"), "old");
 }
 
 // --- The run-time error report. ---

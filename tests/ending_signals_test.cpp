@@ -34,6 +34,7 @@
 #include "platform/host_directory.h"
 #include "platform/temporary_files.h"
 #include "shell/program.h"
+#include "write_modes.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define ORBIS_UNDER_ASAN 1
@@ -194,8 +195,9 @@ TEST(TemporaryFiles, TheTableRemovesWhatIsNotedAndKeepsWhatWasForgotten) {
   ::close(dirFd);
 }
 
-TEST(TemporaryFiles, AFileBeingWrittenIsNotedUntilItIsClosedOrAbandoned) {
+TEST(TemporaryFiles, AFileBeingWrittenUnderANameIsNotedUntilItIsClosedOrAbandoned) {
   ScratchDir dir;
+  testing::NamedTemporariesOnly named;
   Dos dos;
   DiskFile f;
   dos.FileAssign(f, "NEW.BIN");
@@ -212,6 +214,26 @@ TEST(TemporaryFiles, AFileBeingWrittenIsNotedUntilItIsClosedOrAbandoned) {
   dos.FileAbandon(f);
   EXPECT_EQ(NotedTemporaryFileCount(), 0);
   EXPECT_TRUE(DotFiles().empty());
+}
+
+TEST(TemporaryFiles, AFileWithoutANameIsNotNotedAndShowsNowhere) {
+  ScratchDir dir;
+  if (!testing::UnnamedFilesWorkHere()) GTEST_SKIP() << "this file system gives no files without a name";
+  WriteHostFile("OLD.BIN", {'o', 'l', 'd'});
+  Dos dos;
+  DiskFile f;
+  dos.FileAssign(f, "OLD.BIN");
+  dos.FileCreate(f, 1);
+  ASSERT_EQ(dos.FileIoError(), 0);
+  dos.FileWriteBlock(f, std::string(100000, 'n').data(), 100000);
+  dos.FileSeek(f, 0);  // the data reaches the file
+  EXPECT_EQ(NotedTemporaryFileCount(), 0);
+  EXPECT_TRUE(DotFiles().empty());
+  dos.FileClose(f);  // over an existing file: a temporary name for a moment, noted while it lasts
+  EXPECT_EQ(dos.FileIoError(), 0);
+  EXPECT_EQ(NotedTemporaryFileCount(), 0);
+  EXPECT_TRUE(DotFiles().empty());
+  EXPECT_EQ(ReadHostFile("OLD.BIN").size(), 100000u);
 }
 
 // --- Listings. ---
@@ -258,29 +280,35 @@ TEST(TemporaryFiles, NoListingShowsThem) {
 
 class EndingSignalsTest : public ::testing::Test {
  protected:
-  // A file being written over OLD.BIN, then the signal.
-  static void WriteAndRaise(int sig) {
+  // A file being written over OLD.BIN (under a temporary name in `mode`, so that the handler has
+  // one to remove), then the signal.
+  static void WriteAndRaise(int sig, const testing::WriteMode& mode = testing::kWriteModes[1]) {
+    AllowUnnamedReplacementFiles(!mode.named);
     Dos dos;
     DiskFile f;
     dos.FileAssign(f, "OLD.BIN");
     dos.FileCreate(f, 1);
     dos.FileWriteBlock(f, "new contents", 12);
-    dos.FileSeek(f, 0);  // the data reaches the temporary file
-    if (dos.FileIoError() != 0 || DotFiles().size() != 1) ::_exit(100);  // not writing as it should
+    dos.FileSeek(f, 0);  // the data reaches the file being written
+    const size_t shown = testing::ShowsATemporaryFile(mode) ? 1 : 0;
+    if (dos.FileIoError() != 0 || DotFiles().size() != shown) ::_exit(100);  // not writing as it should
     ::raise(sig);
   }
   ScratchDir dir_;
 };
 
 TEST_F(EndingSignalsTest, EachEndingSignalEndsTheProcessByItselfAndLeavesNoTemporaryFile) {
-  for (int sig : EndingSignals()) {
-    SCOPED_TRACE(std::string("signal ") + std::to_string(sig) + " " + (strsignal(sig) ? strsignal(sig) : ""));
-    WriteHostFile("OLD.BIN", {'o', 'l', 'd'});
-    Ending e = RunChild([sig] { WriteAndRaise(sig); });
-    EXPECT_FALSE(e.exited) << "exit status " << e.status;
-    EXPECT_EQ(e.status, sig);
-    EXPECT_TRUE(DotFiles().empty());
-    EXPECT_EQ(Bytes(ReadHostFile("OLD.BIN")), "old");
+  for (const testing::WriteMode& mode : testing::kWriteModes) {
+    for (int sig : EndingSignals()) {
+      SCOPED_TRACE(std::string(mode.what) + ": signal " + std::to_string(sig) + " " +
+                   (strsignal(sig) ? strsignal(sig) : ""));
+      WriteHostFile("OLD.BIN", {'o', 'l', 'd'});
+      Ending e = RunChild([sig, &mode] { WriteAndRaise(sig, mode); });
+      EXPECT_FALSE(e.exited) << "exit status " << e.status;
+      EXPECT_EQ(e.status, sig);
+      EXPECT_TRUE(DotFiles().empty());
+      EXPECT_EQ(Bytes(ReadHostFile("OLD.BIN")), "old");
+    }
   }
 }
 
@@ -309,6 +337,7 @@ TEST_F(EndingSignalsTest, ACrashSignalSentOrMetLeavesNoTemporaryFile) {
   // action that was there before the handler (the default, or a sanitizer's report) still takes it.
   WriteHostFile("OLD.BIN", {'o', 'l', 'd'});
   Ending e = RunChild([] {
+    AllowUnnamedReplacementFiles(false);
     Dos dos;
     DiskFile f;
     dos.FileAssign(f, "OLD.BIN");
@@ -409,9 +438,10 @@ class StoppedWorkTest : public ::testing::Test {
     }
     return fresh > 0 && fresh < kFiles;
   }
-  // Runs `work` until the timer sends SIGALRM after `micros`; how it ended.
-  static Ending StopAfter(long micros, Work work) {
-    return RunChild([micros, work] {
+  // Runs `work` in `mode` until the timer sends SIGALRM after `micros`; how it ended.
+  static Ending StopAfter(long micros, Work work, const testing::WriteMode& mode) {
+    return RunChild([micros, work, &mode] {
+      AllowUnnamedReplacementFiles(!mode.named);
       NoProgress quiet;
       struct itimerval timer {};
       timer.it_value.tv_sec = micros / 1000000;
@@ -451,34 +481,41 @@ class StoppedWorkTest : public ::testing::Test {
 TEST_F(StoppedWorkTest, CreateStoppedAtEveryStepKeepsTheOlderImage) {
   ASSERT_EQ(createSteps_, 5 + kFiles);  // header, boot, one per file, free sectors, VTOC, directory
   const std::vector<uint8_t> older = {'o', 'l', 'd', ' ', 'i', 'm', 'a', 'g', 'e'};
-  for (int step = 1; step <= createSteps_; ++step) {
-    SCOPED_TRACE("SIGTERM at step " + std::to_string(step));
-    WriteHostFile("GAMES.ATR", older);
-    Ending e = RunChild([step] {
-      StopAtStep stop(step);
-      RunOrFail(CreateImage, stop);
-    });
-    EXPECT_FALSE(e.exited);
-    EXPECT_EQ(e.status, SIGTERM);
-    EXPECT_TRUE(DotFiles().empty());
-    EXPECT_EQ(ReadHostFile("GAMES.ATR"), older);
+  for (const testing::WriteMode& mode : testing::kWriteModes) {
+    for (int step = 1; step <= createSteps_; ++step) {
+      SCOPED_TRACE(std::string(mode.what) + ": SIGTERM at step " + std::to_string(step));
+      WriteHostFile("GAMES.ATR", older);
+      Ending e = RunChild([step, &mode] {
+        AllowUnnamedReplacementFiles(!mode.named);
+        StopAtStep stop(step);
+        RunOrFail(CreateImage, stop);
+      });
+      EXPECT_FALSE(e.exited);
+      EXPECT_EQ(e.status, SIGTERM);
+      EXPECT_TRUE(DotFiles().empty());
+      EXPECT_EQ(ReadHostFile("GAMES.ATR"), older);
+    }
   }
 }
 
 TEST_F(StoppedWorkTest, ExtractStoppedAtEveryStepLeavesEachOutputOldOrWhole) {
-  for (int step = 1; step <= kFiles; ++step) {
-    SCOPED_TRACE("SIGTERM at step " + std::to_string(step));
-    OlderOutputs();
-    Ending e = RunChild([step] {
-      StopAtStep stop(step);
-      RunOrFail(ExtractAll, stop);
-    });
-    EXPECT_FALSE(e.exited);
-    EXPECT_EQ(e.status, SIGTERM);
-    EXPECT_TRUE(DotFiles().empty());
-    ExpectOutputsOldOrNew();
-    // The entries before the step were written whole, the rest not at all.
-    for (int i = 0; i < kFiles; ++i) EXPECT_EQ(ReadHostFile(FileName(i)) == FileBytes(i), i < step - 1) << FileName(i);
+  for (const testing::WriteMode& mode : testing::kWriteModes) {
+    for (int step = 1; step <= kFiles; ++step) {
+      SCOPED_TRACE(std::string(mode.what) + ": SIGTERM at step " + std::to_string(step));
+      OlderOutputs();
+      Ending e = RunChild([step, &mode] {
+        AllowUnnamedReplacementFiles(!mode.named);
+        StopAtStep stop(step);
+        RunOrFail(ExtractAll, stop);
+      });
+      EXPECT_FALSE(e.exited);
+      EXPECT_EQ(e.status, SIGTERM);
+      EXPECT_TRUE(DotFiles().empty());
+      ExpectOutputsOldOrNew();
+      // The entries before the step were written whole, the rest not at all.
+      for (int i = 0; i < kFiles; ++i)
+        EXPECT_EQ(ReadHostFile(FileName(i)) == FileBytes(i), i < step - 1) << FileName(i);
+    }
   }
 }
 
@@ -488,38 +525,40 @@ TEST_F(StoppedWorkTest, CreateAndExtractStoppedAtMomentsSpreadOverTheirWork) {
     const char* what;
     Work run;
   };
-  for (const Named& work : {Named{"create", CreateImage}, Named{"extract", ExtractAll}}) {
-    SCOPED_TRACE(work.what);
-    // Each starts from the inputs it needs: the eight files, or the whole image.
-    if (work.run == CreateImage) {
-      for (int i = 0; i < kFiles; ++i) WriteHostFile(FileName(i), FileBytes(i));
-    } else {
-      WriteHostFile("GAMES.ATR", newImage_);
-    }
-    const long duration = Duration(work.run);
-    int stopped = 0, midway = 0;
-    for (int k = 0; k < kMoments; ++k) {
-      const long micros = 1 + duration * k / kMoments;
-      const std::vector<uint8_t> older = {'o', 'l', 'd'};
-      if (work.run == CreateImage) WriteHostFile("GAMES.ATR", older);
-      else OlderOutputs();
-      Ending e = StopAfter(micros, work.run);
-      ASSERT_TRUE((e.exited && e.status == 0) || (!e.exited && e.status == SIGALRM))
-          << "at " << micros << " us: " << (e.exited ? "exit " : "signal ") << e.status;
-      stopped += e.exited ? 0 : 1;
-      EXPECT_TRUE(DotFiles().empty()) << "at " << micros << " us";
+  for (const testing::WriteMode& mode : testing::kWriteModes) {
+    for (const Named& work : {Named{"create", CreateImage}, Named{"extract", ExtractAll}}) {
+      SCOPED_TRACE(std::string(mode.what) + ": " + work.what);
+      // Each starts from the inputs it needs: the eight files, or the whole image.
       if (work.run == CreateImage) {
-        std::vector<uint8_t> now = ReadHostFile("GAMES.ATR");
-        EXPECT_TRUE(now == older || now == newImage_) << "at " << micros << " us the image is neither";
+        for (int i = 0; i < kFiles; ++i) WriteHostFile(FileName(i), FileBytes(i));
       } else {
-        midway += ExpectOutputsOldOrNew() ? 1 : 0;
+        WriteHostFile("GAMES.ATR", newImage_);
       }
-    }
-    std::printf("%s: %d of %d moments over %ld us ended by the signal, %d between two files\n", work.what, stopped,
-                kMoments, duration, midway);
-    EXPECT_GT(stopped, 0) << "no moment fell within the work of " << duration << " us";
-    if (work.run == ExtractAll) {
-      EXPECT_GT(midway, 0) << "no moment fell between the first and the last file";
+      const long duration = Duration(work.run);
+      int stopped = 0, midway = 0;
+      for (int k = 0; k < kMoments; ++k) {
+        const long micros = 1 + duration * k / kMoments;
+        const std::vector<uint8_t> older = {'o', 'l', 'd'};
+        if (work.run == CreateImage) WriteHostFile("GAMES.ATR", older);
+        else OlderOutputs();
+        Ending e = StopAfter(micros, work.run, mode);
+        ASSERT_TRUE((e.exited && e.status == 0) || (!e.exited && e.status == SIGALRM))
+            << "at " << micros << " us: " << (e.exited ? "exit " : "signal ") << e.status;
+        stopped += e.exited ? 0 : 1;
+        EXPECT_TRUE(DotFiles().empty()) << "at " << micros << " us";
+        if (work.run == CreateImage) {
+          std::vector<uint8_t> now = ReadHostFile("GAMES.ATR");
+          EXPECT_TRUE(now == older || now == newImage_) << "at " << micros << " us the image is neither";
+        } else {
+          midway += ExpectOutputsOldOrNew() ? 1 : 0;
+        }
+      }
+      std::printf("%s, %s: %d of %d moments over %ld us ended by the signal, %d between two files\n", mode.what,
+                  work.what, stopped, kMoments, duration, midway);
+      EXPECT_GT(stopped, 0) << "no moment fell within the work of " << duration << " us";
+      if (work.run == ExtractAll) {
+        EXPECT_GT(midway, 0) << "no moment fell between the first and the last file";
+      }
     }
   }
 }

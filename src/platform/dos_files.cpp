@@ -12,8 +12,9 @@
 #include "platform/host_calls.h"
 #include "platform/host_cp437.h"
 #include "platform/host_dos.h"
+#include "platform/replacement_file.h"
 #include "platform/short_names.h"
-#include "platform/temporary_files.h"
+#include "platform/stale_temporaries.h"
 
 namespace orbis {
 namespace {
@@ -23,22 +24,35 @@ constexpr size_t kFirstFill = 4 * 1024;    // read-ahead after an open or a seek
 
 void RemoveTemporaries(void* context) {
   auto* impl = static_cast<Dos::Impl*>(context);
-  for (const Dos::Impl::Temporary& t : impl->temporaries) {
-    host::Close(t.fd);
-    host::UnlinkAt(t.dirFd, t.name.c_str(), 0);
-    ForgetTemporaryFile(t.dirFd, t.name);
+  for (Dos::Impl::Temporary& t : impl->temporaries) {
+    DiscardReplacementFile(t.dirFd, t.file);
     host::Close(t.dirFd);
   }
   impl->temporaries.clear();
 }
 
-void ForgetTemporary(Dos::Impl& impl, int fd) {
-  for (size_t i = 0; i < impl.temporaries.size(); ++i)
-    if (impl.temporaries[i].fd == fd) {
-      ForgetTemporaryFile(impl.temporaries[i].dirFd, impl.temporaries[i].name);  // its directory is open
-      impl.temporaries.erase(impl.temporaries.begin() + static_cast<long>(i));
-      return;
-    }
+// The file being written through the descriptor `fd`, or none.
+Dos::Impl::Temporary* TemporaryOf(Dos::Impl& impl, int fd) {
+  for (Dos::Impl::Temporary& t : impl.temporaries)
+    if (t.file.fd == fd) return &t;
+  return nullptr;
+}
+
+// Gives back the directory of a file no longer being written and forgets the file.
+void EndTemporary(Dos::Impl& impl, Dos::Impl::Temporary* t) {
+  host::Close(t->dirFd);
+  impl.temporaries.erase(impl.temporaries.begin() + (t - impl.temporaries.data()));
+}
+
+// Leftovers of killed runs may go when the program first writes in a directory
+// (stale_temporaries.h); whether they do is settled once for each directory.
+void SweepOnce(Dos::Impl& impl, int dirFd, bool writtenUnderNames) {
+  struct stat st;
+  if (host::Fstat(dirFd, &st) != 0) return;
+  for (const auto& [dev, ino] : impl.swept)
+    if (dev == st.st_dev && ino == st.st_ino) return;
+  impl.swept.emplace_back(st.st_dev, st.st_ino);
+  if (TimeToSweep(st.st_size, writtenUnderNames)) RemoveStaleTemporaryFiles(dirFd);
 }
 
 void ResetBuffer(DiskFile& f) {
@@ -256,51 +270,51 @@ void Dos::FileCreate(DiskFile& f, int recordSize) {
   if (r.entry && (r.entry->attr & 0x10)) return DosAccess::Fail(*this, kDosAccessDenied, r.hostName, EISDIR);
   // A read-only file stays, also when the name is a link to it.
   if (r.entry && (r.entry->attr & 0x01)) return DosAccess::Fail(*this, kDosAccessDenied, r.hostName, EACCES);
-  // What is in the way: a file the user may not write, or anything but a file or a link, stays.
+  // The directory is opened once; what is in the way is looked at in it, by the name alone. A
+  // file the user may not write, or anything but a file or a link, stays.
+  int dirFd = host::OpenAt(AT_FDCWD, ".", O_RDONLY | O_DIRECTORY);
+  if (dirFd < 0) return DosAccess::Fail(*this, DosCodeFromErrno(errno), r.hostName, errno);
   struct stat st;
   mode_t mode = 0666;
   bool keepMode = false;
-  if (host::StatAt(AT_FDCWD, r.hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+  if (host::StatAt(dirFd, r.hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
     if (S_ISREG(st.st_mode)) {
-      if (r.entry && (r.entry->attr & 0x01)) return DosAccess::Fail(*this, kDosAccessDenied, r.hostName, EACCES);
       mode = st.st_mode & 07777;
       keepMode = true;
     } else if (!S_ISLNK(st.st_mode)) {
+      host::Close(dirFd);
       return DosAccess::Fail(*this, kDosAccessDenied, r.hostName, S_ISDIR(st.st_mode) ? EISDIR : EACCES);
     }
   }
-  int dirFd = host::OpenAt(AT_FDCWD, ".", O_RDONLY | O_DIRECTORY);
-  if (dirFd < 0) return DosAccess::Fail(*this, DosCodeFromErrno(errno), r.hostName, errno);
-  DosAccess::StartTemporary(*this, f, recordSize, dirFd, r.hostName, mode, keepMode);
+  DosAccess::StartTemporary(*this, f, recordSize, dirFd, r.hostName, r.hostName, mode, keepMode);
 }
 
 void DosAccess::StartTemporary(Dos& dos, DiskFile& f, int recordSize, int dirFd, const std::string& target,
-                               mode_t mode, bool keepMode) {
+                               const std::string& shown, mode_t mode, bool keepMode) {
   Dos::Impl& impl = *dos.impl_;
-  std::string tempName;
-  int fd = -1;
-  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {  // a random name is taken only when someone makes them all
-    tempName = TemporaryFileName();
-    // Noted before it exists, so that no signal between the two can leave it behind.
-    bool noted = NoteTemporaryFile(dirFd, tempName);
-    fd = host::OpenAt(dirFd, tempName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
-    if (fd < 0 && noted) ForgetTemporaryFile(dirFd, tempName);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) {
-    int err = errno;
+  // A file system without unnamed files (EOPNOTSUPP, or EISDIR from a kernel that takes the flag
+  // for O_DIRECTORY) gets a named one, which also gives the accurate error of any failure.
+  // Leftovers go before a file of this program's own has a name here, so that a kill in between
+  // leaves at most that one; not where the first failure says no file can be made at all.
+  ReplacementFile file;
+  int unnamedErr = OpenUnnamedReplacementFile(dirFd, file);
+  bool unnamed = unnamedErr == 0;
+  if (unnamed || unnamedErr == EOPNOTSUPP || unnamedErr == EISDIR || unnamedErr == EINVAL)
+    SweepOnce(impl, dirFd, !unnamed);
+  if (int err = unnamed ? 0 : OpenNamedReplacementFile(dirFd, file)) {
     host::Close(dirFd);
-    if (err == EEXIST) return DosAccess::Fail(dos, kDosNoTemporaryName, target, 0);
-    return DosAccess::Fail(dos, DosCodeFromErrno(err), target, err);
+    if (err == EEXIST) return DosAccess::Fail(dos, kDosNoTemporaryName, shown, 0);
+    return DosAccess::Fail(dos, DosCodeFromErrno(err), shown, err);
   }
-  if (keepMode) host::Fchmod(fd, mode);
-  impl.temporaries.push_back({fd, dirFd, tempName});
+  if (keepMode) host::Fchmod(file.fd, mode);
+  file.replacing = keepMode;
+  impl.temporaries.push_back({file, dirFd, target});
   DosAccess::NoteOwnChange(dos, DosAccess::Change::kNothingVisible);
-  Opened(f, fd, recordSize);
+  Opened(f, file.fd, recordSize);
   f.writing = true;
   f.dirFd = dirFd;
-  f.hostPath = target;
-  f.tempPath = tempName;
+  f.hostPath = shown;
+  f.tempPath = file.name;
 }
 
 namespace {
@@ -411,17 +425,22 @@ void Dos::FileClose(DiskFile& f) {
     return Closed(f);
   }
   bool complete = !pending_ && !f.failed && Flush(*this, f);
-  if (host::Close(f.fd) != 0 && complete) {
-    DosAccess::Fail(*this, DosCodeFromErrno(errno, kDosWriteFailed), f.hostPath, errno);
+  Dos::Impl::Temporary* t = TemporaryOf(*impl_, f.fd);
+  if (t == nullptr) {  // thrown away already, descriptors and all, by an end of the program
+    if (complete) DosAccess::Fail(*this, kDosFileNotOpen, f.hostPath, 0);
+    return Closed(f);
+  }
+  if (int err = complete ? FinishReplacementFile(t->file) : 0) {
+    DosAccess::Fail(*this, DosCodeFromErrno(err, kDosWriteFailed), f.hostPath, err);
     complete = false;
   }
-  if (complete && host::RenameAt(f.dirFd, f.tempPath.c_str(), f.dirFd, f.hostPath.c_str()) != 0) {
-    DosAccess::Fail(*this, DosCodeFromErrno(errno), f.hostPath, errno);
+  if (int err = complete ? PutReplacementFileInPlace(t->dirFd, t->file, t->target) : 0) {
+    if (err == EEXIST) DosAccess::Fail(*this, kDosNoTemporaryName, f.hostPath, 0);
+    else DosAccess::Fail(*this, DosCodeFromErrno(err), f.hostPath, err);
     complete = false;
   }
-  if (!complete) host::UnlinkAt(f.dirFd, f.tempPath.c_str(), 0);
-  ForgetTemporary(*impl_, f.fd);
-  host::Close(f.dirFd);
+  if (!complete) DiscardReplacementFile(t->dirFd, t->file);
+  EndTemporary(*impl_, t);
   if (f.hostPathGiven) {  // written by a path, perhaps into another directory: list again when asked
     impl_->listingStale = true;
   } else if (complete) {
@@ -434,11 +453,11 @@ void Dos::FileClose(DiskFile& f) {
 
 void Dos::FileAbandon(DiskFile& f) {
   if (!f.open) return;
-  host::Close(f.fd);
-  if (f.writing) {
-    host::UnlinkAt(f.dirFd, f.tempPath.c_str(), 0);
-    ForgetTemporary(*impl_, f.fd);
-    host::Close(f.dirFd);
+  if (!f.writing) {
+    host::Close(f.fd);
+  } else if (Dos::Impl::Temporary* t = TemporaryOf(*impl_, f.fd)) {  // else thrown away already
+    DiscardReplacementFile(t->dirFd, t->file);
+    EndTemporary(*impl_, t);
     DosAccess::NoteOwnChange(*this, DosAccess::Change::kNothingVisible);
   }
   Closed(f);

@@ -31,12 +31,12 @@ struct DiskFile {
   int recordSize = 128;
   // --- host side, owned by Dos ---
   int fd = -1;
-  bool writing = false;        // created: data goes to tempPath until FileClose
+  bool writing = false;        // created: data goes to a replacement file until FileClose
   bool failed = false;         // a write failed: FileClose removes the temporary file
   std::string hostPath;        // the host file the name stands for (in the current directory)
   bool hostPathGiven = false;  // bound by FileAssignHostPath
-  std::string tempPath;
-  int dirFd = -1;              // while writing: the directory of tempPath and hostPath
+  std::string tempPath;        // while writing: that file's temporary name; empty while it has none
+  int dirFd = -1;              // while writing: the directory opened at the create, where it lands
   std::vector<uint8_t> buffer; // read-ahead or write-behind
   size_t bufferPos = 0, bufferLen = 0;
   size_t fillSize = 0;         // next read-ahead; grows while reading on in sequence

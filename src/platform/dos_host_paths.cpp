@@ -1,8 +1,10 @@
 // Creating a file named by a host path, for the command-line tool: the same rules as a name of the
 // current directory (a directory, a device or a file the user may not write stays; a symbolic
-// link in the way is replaced, not written through), with the temporary file in the directory of
-// the path's last component. The target is kept as an absolute path, so that the file still lands
-// where it was named if the current directory changes before it is closed.
+// link in the way is replaced, not written through), with the file written in the directory of
+// the path's last component. That directory is opened once, at the create; every later look and
+// the final rename work in it by the last component alone, so that the file lands where it was
+// named even when a directory of the path is moved or swapped for a link before it is closed, or
+// the current directory changes.
 #include <climits>
 #include <cerrno>
 #include <unistd.h>
@@ -13,7 +15,9 @@
 namespace orbis {
 namespace {
 
-bool UserMayWrite(const std::string& path) { return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0; }
+bool UserMayWrite(int dirFd, const std::string& name) {
+  return ::faccessat(dirFd, name.c_str(), W_OK, AT_EACCESS) == 0;
+}
 
 }  // namespace
 
@@ -23,34 +27,38 @@ void DosAccess::CreateAtHostPath(Dos& dos, DiskFile& f, int recordSize) {
   std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
   std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
   if (base.empty() || base == "." || base == "..") return Fail(dos, kDosPathNotFound, path, EISDIR);
-  std::string target = path;
+  std::string shown = path;  // for messages: where the file was named at the create
   if (path[0] != '/') {
     char cwd[PATH_MAX];
     if (host::Getcwd(cwd, sizeof cwd) == nullptr) return Fail(dos, DosCodeFromErrno(errno), path, errno);
-    target = std::string(cwd) + (cwd[1] ? "/" : "") + path;
-  }
-  struct stat st;
-  mode_t mode = 0666;
-  bool keepMode = false;
-  if (host::StatAt(AT_FDCWD, target.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-    struct stat to;
-    if (S_ISLNK(st.st_mode) && host::StatAt(AT_FDCWD, target.c_str(), &to) == 0) {
-      // A link to a directory, or to a file the user may not write, stays as it is.
-      if (S_ISDIR(to.st_mode)) return Fail(dos, kDosAccessDenied, target, EISDIR);
-      if (S_ISREG(to.st_mode) && !UserMayWrite(target)) return Fail(dos, DosCodeFromErrno(errno), target, errno);
-    } else if (S_ISREG(st.st_mode)) {
-      if (!UserMayWrite(target)) return Fail(dos, DosCodeFromErrno(errno), target, errno);
-      mode = st.st_mode & 07777;
-      keepMode = true;
-    } else if (!S_ISLNK(st.st_mode)) {
-      return Fail(dos, kDosAccessDenied, target, S_ISDIR(st.st_mode) ? EISDIR : EACCES);
-    }
-  } else if (errno != ENOENT) {
-    return Fail(dos, DosCodeFromErrno(errno), target, errno);
+    shown = std::string(cwd) + (cwd[1] ? "/" : "") + path;
   }
   int dirFd = host::OpenAt(AT_FDCWD, directory.c_str(), O_RDONLY | O_DIRECTORY);
   if (dirFd < 0) return Fail(dos, DosCodeFromErrno(errno), directory, errno);
-  StartTemporary(dos, f, recordSize, dirFd, target, mode, keepMode);
+  auto refuse = [&](int code, int err) {
+    host::Close(dirFd);
+    Fail(dos, code, shown, err);
+  };
+  struct stat st;
+  mode_t mode = 0666;
+  bool keepMode = false;
+  if (host::StatAt(dirFd, base.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    struct stat to;
+    if (S_ISLNK(st.st_mode) && host::StatAt(dirFd, base.c_str(), &to) == 0) {
+      // A link to a directory, or to a file the user may not write, stays as it is.
+      if (S_ISDIR(to.st_mode)) return refuse(kDosAccessDenied, EISDIR);
+      if (S_ISREG(to.st_mode) && !UserMayWrite(dirFd, base)) return refuse(DosCodeFromErrno(errno), errno);
+    } else if (S_ISREG(st.st_mode)) {
+      if (!UserMayWrite(dirFd, base)) return refuse(DosCodeFromErrno(errno), errno);
+      mode = st.st_mode & 07777;
+      keepMode = true;
+    } else if (!S_ISLNK(st.st_mode)) {
+      return refuse(kDosAccessDenied, S_ISDIR(st.st_mode) ? EISDIR : EACCES);
+    }
+  } else if (errno != ENOENT) {
+    return refuse(DosCodeFromErrno(errno), errno);
+  }
+  StartTemporary(dos, f, recordSize, dirFd, base, shown, mode, keepMode);
   ImplOf(dos).listingStale = true;  // the directory may be the current one
 }
 

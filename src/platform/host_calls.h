@@ -37,7 +37,12 @@ inline int RenameAt(int fromDir, const char* from, int toDir, const char* to) {
   ++callCount;
   return ::renameat(fromDir, from, toDir, to);
 }
+inline int LinkAt(int fromDir, const char* from, int toDir, const char* to, int flags) {
+  ++callCount;
+  return ::linkat(fromDir, from, toDir, to, flags);
+}
 inline int UnlinkAt(int dirFd, const char* path, int flags) { ++callCount; return ::unlinkat(dirFd, path, flags); }
+inline int Dup(int fd) { ++callCount; return ::fcntl(fd, F_DUPFD_CLOEXEC, 0); }
 inline int Chdir(const char* path) { ++callCount; return ::chdir(path); }
 inline char* Getcwd(char* buffer, size_t n) { ++callCount; return ::getcwd(buffer, n); }
 

@@ -3,14 +3,18 @@
 // for use outside src/platform.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/directory_title.h"
 #include "platform/dos_files.h"
 #include "platform/host_directory.h"
+#include "platform/replacement_file.h"
 
 namespace orbis {
 
@@ -29,12 +33,15 @@ struct Dos::Impl {
   uint64_t searchEndedAtMs = 0;
   // What CurrentDirectory found out about the parents on the way.
   host::DirectoryTitles titles;
-  // Temporary files not yet renamed over their target, removed at every end of the program.
+  // Files being written, not yet in place of their target, thrown away at every end of the program.
   struct Temporary {
-    int fd, dirFd;
-    std::string name;
+    ReplacementFile file;
+    int dirFd;           // the directory opened at the create: every later step works in it
+    std::string target;  // the name in that directory that the file replaces
   };
   std::vector<Temporary> temporaries;
+  // The directories (device, inode) where it was settled whether to remove leftovers of killed runs.
+  std::vector<std::pair<dev_t, ino_t>> swept;
 };
 
 struct DosAccess {
@@ -51,11 +58,11 @@ struct DosAccess {
   enum class Change { kWritten, kRemoved, kNothingVisible };
   static void NoteOwnChange(Dos& dos, Change change, const std::string& hostName = {},
                             const std::string& shortName = {});
-  // Starts writing `f` through a new temporary file in the directory `dirFd` (which `f` takes
-  // over) that replaces `target` (a name in that directory, or an absolute path) when `f` is
-  // closed complete; the file gets `mode` when `keepMode`.
+  // Starts writing `f` through a new replacement file in the directory `dirFd` (which `f` takes
+  // over) that replaces `target`, a name in that directory (no slash), when `f` is closed
+  // complete; `shown` names the file in messages. The file gets `mode` when `keepMode`.
   static void StartTemporary(Dos& dos, DiskFile& f, int recordSize, int dirFd, const std::string& target,
-                             mode_t mode, bool keepMode);
+                             const std::string& shown, mode_t mode, bool keepMode);
   // FileCreate of a file bound by FileAssignHostPath (dos_host_paths.cpp).
   static void CreateAtHostPath(Dos& dos, DiskFile& f, int recordSize);
 };
