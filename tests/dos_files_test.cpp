@@ -215,6 +215,23 @@ TEST_F(DosFilesTest, ChangeDirectoryFailuresLeaveTheDirectory) {
   EXPECT_EQ(dos.EquipmentWord(), 0);
 }
 
+// The directory the program is in, and its parent, removed from outside: the title keeps the
+// path the program knows, and ".." goes up to the nearest directory that still exists.
+TEST_F(DosFilesTest, ARemovedCurrentDirectoryKeepsItsTitleAndDotDotLeadsOut) {
+  fs::create_directories("outer/inner");
+  const std::string here = dos.CurrentDirectory();
+  dos.ChangeDirectory("OUTER");
+  dos.ChangeDirectory("INNER");
+  ASSERT_EQ(dos.FileIoError(), 0);
+  ASSERT_EQ(dos.CurrentDirectory(), here + "\\OUTER\\INNER");
+  fs::remove_all(fs::path(dir_) / "outer");
+  EXPECT_EQ(dos.CurrentDirectory(), here + "\\OUTER\\INNER");
+  dos.ChangeDirectory("..");
+  EXPECT_EQ(dos.FileIoError(), 0);
+  EXPECT_EQ(fs::current_path(), fs::path(dir_));
+  EXPECT_EQ(dos.CurrentDirectory(), here);
+}
+
 TEST_F(DosFilesTest, ChangeIntoForbiddenDirectoryIsAccessDenied) {
   fs::create_directory("locked");
   ASSERT_EQ(::chmod("locked", 0), 0);

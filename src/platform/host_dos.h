@@ -33,6 +33,9 @@ struct Dos::Impl {
   uint64_t searchEndedAtMs = 0;
   // What CurrentDirectory found out about the parents on the way.
   host::DirectoryTitles titles;
+  // The current directory's host path as last found: kept for the title and for ".." when the
+  // directory is removed under the program's feet.
+  std::string lastCwd;
   // Files being written, not yet in place of their target, thrown away at every end of the program.
   struct Temporary {
     ReplacementFile file;

@@ -48,9 +48,29 @@ bool Matches(const std::string& patternFields, const host::HostEntry& e) {
 // DOS returns hidden, system and directory entries only when the mask asks for them.
 bool Wanted(uint8_t mask, uint8_t attr) { return (attr & 0x16 & ~mask) == 0; }
 
-std::string HostCwd() {
+// The current directory's host path. A directory removed while the program is in it has none:
+// then the path it had is kept.
+std::string HostCwd(Dos::Impl& impl) {
   char buffer[PATH_MAX];
-  return host::Getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string("/");
+  if (host::Getcwd(buffer, sizeof buffer)) return impl.lastCwd = buffer;
+  return impl.lastCwd.empty() ? std::string("/") : impl.lastCwd;
+}
+
+// Whether the current directory has been removed (or cannot be named any more).
+bool CurrentDirectoryGone() {
+  char buffer[PATH_MAX];
+  return host::Getcwd(buffer, sizeof buffer) == nullptr && errno == ENOENT;
+}
+
+// ".." out of a removed directory: the nearest of its ancestors that still exists.
+bool UpToAnExistingAncestor(const std::string& removed) {
+  std::string path = removed;
+  while (path.size() > 1) {
+    const size_t slash = path.rfind('/');
+    path = slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+    if (host::Chdir(path.c_str()) == 0) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -104,7 +124,7 @@ void Dos::FindNextEntry() {
   }
 }
 
-std::string Dos::CurrentDirectory() { return impl_->titles.TitleOf(HostCwd()); }
+std::string Dos::CurrentDirectory() { return impl_->titles.TitleOf(HostCwd(*impl_)); }
 
 void Dos::ChangeDirectory(std::string_view s) {
   if (pending_) return;
@@ -118,6 +138,11 @@ void Dos::ChangeDirectory(std::string_view s) {
   std::string hostName;
   if (name == "..") {
     if (dir.isRoot) return DosAccess::Fail(*this, kDosPathNotFound, name, 0);
+    if (CurrentDirectoryGone() && !impl_->lastCwd.empty()) {
+      if (!UpToAnExistingAncestor(impl_->lastCwd)) return DosAccess::Fail(*this, kDosPathNotFound, impl_->lastCwd, ENOENT);
+      impl_->listingStale = true;
+      return;
+    }
     hostName = "..";
   } else {
     const host::HostEntry* e = dir.Find(name);
