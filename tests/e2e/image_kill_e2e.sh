@@ -7,25 +7,10 @@
 # Usage: image_kill_e2e.sh BUILD_DIR [RUNS]
 set -u
 
-BUILD=${1:?usage: image_kill_e2e.sh BUILD_DIR [RUNS]}
+USAGE="image_kill_e2e.sh BUILD_DIR [RUNS]"
+. "$(dirname "$0")/tool_lib.bash"
 RUNS=${2:-150}
-TOOL=$(cd "$BUILD" 2>/dev/null && pwd)/orbisdisk-image
-[ -x "$TOOL" ] || { echo "FAIL: $TOOL is missing"; exit 1; }
-
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-FAILED=0
-fail() { echo "FAIL: $*"; FAILED=1; }
-
-# A sleep of a fraction of a millisecond without starting a process: a read that times out.
-exec {NEVER}<> <(:)
-pause() { read -r -t "$1" -u "$NEVER" _ 2>/dev/null; }
-
-cd "$WORK" || exit 1
-mkdir in out
-for i in $(seq 1 16); do head -c $((3000 + i * 200)) /dev/urandom >"in/FILE$i.BIN"; done
-"$TOOL" create NEW.ATR in/*.BIN >/dev/null || { fail "create does not work at all"; exit 1; }
-"$TOOL" create OLD.ATR in/FILE1.BIN >/dev/null || { fail "create does not work at all"; exit 1; }
+make_images
 
 run() {
   if [ "$1" = create ]; then "$TOOL" create GAMES.ATR in/*.BIN; else "$TOOL" extract NEW.ATR -C out; fi

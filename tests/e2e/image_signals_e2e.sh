@@ -9,25 +9,10 @@
 set -u
 set -m  # background jobs in their own process groups, so that SIGINT reaches them
 
-BUILD=${1:?usage: image_signals_e2e.sh BUILD_DIR [RUNS]}
+USAGE="image_signals_e2e.sh BUILD_DIR [RUNS]"
+. "$(dirname "$0")/tool_lib.bash"
 RUNS=${2:-80}
-TOOL=$(cd "$BUILD" 2>/dev/null && pwd)/orbisdisk-image
-[ -x "$TOOL" ] || { echo "FAIL: $TOOL is missing"; exit 1; }
-
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-FAILED=0
-fail() { echo "FAIL: $*"; FAILED=1; }
-
-# A sleep of a fraction of a millisecond without starting a process: a read that times out.
-exec {NEVER}<> <(:)
-pause() { read -r -t "$1" -u "$NEVER" _ 2>/dev/null; }
-
-cd "$WORK" || exit 1
-mkdir in out
-for i in $(seq 1 16); do head -c $((3000 + i * 200)) /dev/urandom >"in/FILE$i.BIN"; done
-"$TOOL" create NEW.ATR in/*.BIN >/dev/null || { fail "create does not work at all"; exit 1; }
-"$TOOL" create OLD.ATR in/FILE1.BIN >/dev/null || { fail "create does not work at all"; exit 1; }
+make_images
 
 # Microseconds of the fastest of five whole runs of a command.
 run_time() {

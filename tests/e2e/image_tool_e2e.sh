@@ -7,16 +7,9 @@
 # Usage: image_tool_e2e.sh BUILD_DIR
 set -u
 
-BUILD=${1:?usage: image_tool_e2e.sh BUILD_DIR}
-TOOL=$(cd "$BUILD" 2>/dev/null && pwd)/orbisdisk-image
-[ -x "$TOOL" ] || { echo "FAIL: $TOOL is missing"; exit 1; }
-
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-FAILED=0
-fail() { echo "FAIL: $*"; FAILED=1; }
+USAGE="image_tool_e2e.sh BUILD_DIR"
+. "$(dirname "$0")/tool_lib.bash"
 pass() { echo "ok: $*"; }
-cd "$WORK" || exit 1
 
 # --- 40 adds at once: every one waits its turn, none is lost.
 for i in $(seq 40); do echo "$i" >"f$i.txt"; done
