@@ -12,14 +12,8 @@ TOOL=$BUILD/orbisdisk-image
 SOURCE=$(cd "$(dirname "$0")/../.." && pwd)
 [ -x "$BIN" ] || { echo "FAIL: $BIN is missing"; exit 1; }
 
-WORK=$(mktemp -d)
-FAILED=0
 SOCKET="orbis-cmdline-$$"
-t() { tmux -L "$SOCKET" -f /dev/null "$@"; }
-cleanup() { t kill-server >/dev/null 2>&1; rm -rf "$WORK"; }
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; FAILED=1; }
-pass() { echo "ok: $*"; }
+. "$(dirname "$0")/tmux_session.bash"
 
 # run ARGS...: the program without a terminal; sets rc, out and err.
 run() {
@@ -94,15 +88,6 @@ if ! command -v tmux >/dev/null 2>&1; then
   exit "$FAILED"
 fi
 
-wait_until() {  # seconds command...: polls every 50 ms
-  local tries=$(($1 * 20)); shift
-  while [ "$tries" -gt 0 ]; do
-    if "$@"; then return 0; fi
-    sleep 0.05
-    tries=$((tries - 1))
-  done
-  return 1
-}
 screen_has() { t capture-pane -p -t "$1" 2>/dev/null | grep -qF -- "$2"; }
 t new-session -d -s keeper -x 80 -y 24 "sleep 600" || { fail "tmux server does not start"; exit 1; }
 if infocmp tmux-256color >/dev/null 2>&1; then t set-option -g default-terminal tmux-256color; fi

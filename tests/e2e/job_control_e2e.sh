@@ -17,23 +17,8 @@ done
 [ -x "$BIN" ] || { echo "FAIL: $BIN is missing"; exit 1; }
 
 SOCKET="orbis-jobs-$$"
-WORK=$(mktemp -d)
-FAILED=0
-t() { tmux -L "$SOCKET" -f /dev/null "$@"; }
-cleanup() { t kill-server >/dev/null 2>&1; rm -rf "$WORK"; }
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; FAILED=1; }
-pass() { echo "ok: $*"; }
+. "$(dirname "$0")/tmux_session.bash"
 
-wait_until() {  # seconds command...: polls every 50 ms
-  local tries=$(($1 * 20)); shift
-  while [ "$tries" -gt 0 ]; do
-    if "$@"; then return 0; fi
-    sleep 0.05
-    tries=$((tries - 1))
-  done
-  return 1
-}
 flag() { t display-message -p -t jobs "$1" 2>/dev/null; }
 flag_is() { [ "$(flag "$1")" = "$2" ]; }
 screen_has() { t capture-pane -p -t jobs 2>/dev/null | grep -qF -- "$1"; }

@@ -19,25 +19,8 @@ if [ ! -x "$BIN" ]; then
 fi
 
 SOCKET="orbis-e2e-$$"
-WORK=$(mktemp -d)
-FAILED=0
-t() { tmux -L "$SOCKET" -f /dev/null "$@"; }
-cleanup() { t kill-server >/dev/null 2>&1; rm -rf "$WORK"; }
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; FAILED=1; }
-pass() { echo "ok: $*"; }
+. "$(dirname "$0")/tmux_session.bash"
 
-# Polls a command every 50 ms until it succeeds or `seconds` pass.
-wait_until() {
-  local seconds=$1; shift
-  local tries=$((seconds * 20))
-  while [ "$tries" -gt 0 ]; do
-    if "$@"; then return 0; fi
-    sleep 0.05
-    tries=$((tries - 1))
-  done
-  return 1
-}
 flag() { t display-message -p -t "$1" "$2" 2>/dev/null; }
 flag_is() { [ "$(flag "$1" "$2")" = "$3" ]; }
 screen_has() { t capture-pane -p -t "$1" 2>/dev/null | grep -qF -- "$2"; }
