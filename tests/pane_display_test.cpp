@@ -267,6 +267,20 @@ TEST_F(PaneDisplay, AnImageSizeFileWithoutACatalogueBlanksTheImagePane) {
   EXPECT_TRUE(ActivateImageSide(p));
 }
 
+// The title that names a file without a catalogue belongs to the list it came from: a scan (R,
+// or a change of directory) takes it away with the list.
+TEST_F(PaneDisplay, AScanBlanksTheTitleOfAFileWithoutACatalogue) {
+  File("JUNK.ATR", 92176);
+  Scan();
+  CursorTo("JUNK    .ATR");
+  DrawPcPane(p);
+  ASSERT_EQ(Text(4, 54, 78), " JUNK    .ATR (INVALID)  ");
+  Scan();
+  DrawPcPane(p);
+  EXPECT_EQ(Text(4, 54, 78), std::string(25, ' '));
+  EXPECT_EQ(At(55, 4).attr, 0x72);
+}
+
 TEST_F(PaneDisplay, ImageTitleOfAShortNameLeavesNothingOfALongerOne) {
   Image("LONGNAME.ATR", kEnhancedDensity, {10});
   Image("DISK", kSingleDensity, {10});  // no extension: a shorter title

@@ -176,6 +176,8 @@ void ScanDirectory(PaneContext& program) {
   ShowMessage(program, "RETRIEVING DIRECTORY INFORMATION", colours::kProgressMessage, false);
   program.console.Present();  // a scan may take a while: the message is seen whatever came before
   program.heap.HeapRestore(pc.HeapMark);
+  // The pane holds an image, or the title of an image-size file without a catalogue.
+  const bool imagePaneUsed = program.image.ImageShown || program.image.ShownPcEntry != nullptr;
   ForgetReleasedImage(program.image);
   pc.PcCursorRow = 1;
   pc.PcScroll = 0;
@@ -184,7 +186,7 @@ void ScanDirectory(PaneContext& program) {
   pc.PcFileCount = pc.PcDirCount = pc.ImagesFound = 0;
   pc.PcTotalBytes = 0;
   pc.PcSelected128 = pc.PcSelected256 = 0;
-  if (program.image.ImageShown) {
+  if (imagePaneUsed) {
     program.image.ImageShown = false;
     BlankImagePane(program);
   }
