@@ -71,7 +71,8 @@ TEST_F(NameEditor, KeystrokesAndTheNameTheyLeave) {
       {"a dot at the start is not stored", ".ab\r", "AB      .   "},
       {"a second dot does nothing", "ab.c.d\r", "AB      .CD "},
       {"blank, Escape and control characters are ignored", "a b\x1b\x01" "c\r", "ABC     .   "},
-      {"an extended key is ignored whole", std::string("a\0Kb\0Mc", 7) + "\r", "ABC     .   "},
+      {"an extended key's 0 is ignored and its scan code typed: Left is K, Right M, Up H",
+       std::string("a\0Kb\0Mc\0H", 9) + "\r", "AKBMCH  .   "},
       {"a character from 128 up is stored as typed", "a\x84" "b\r", "A\x84" "B     .   "},
   };
   for (const Case& tc : cases) {

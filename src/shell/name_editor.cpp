@@ -60,12 +60,10 @@ bool ReadName(Program& p, std::string& name) {
     con.PlaceCursor(field.left + e.position, field.top + 2);
     while (!con.KeyWaiting())
       if (!con.WaitForKey()) return false;  // only keys count; the mouse is not read here
+    // Each byte read is one key: the 0 that opens an extended key is ignored, and its scan code
+    // is typed like a character (Left is K, Right is M).
     const uint8_t key = Console::UpperCase(con.ReadKeyChar());
     if (key == kEnter) return true;
-    if (key == 0) {  // an extended key (an arrow, a function key) types nothing
-      con.ReadKeyChar();
-      continue;
-    }
     Type(e, key);
   }
 }
