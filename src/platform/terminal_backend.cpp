@@ -402,6 +402,12 @@ void TerminalBackend::Close() {
   open_ = false;
   UnregisterExitProcedure(&TerminalBackend::CloseHook, this);
   GiveTerminalBack();
+  // Without an alternate screen the program's last screen would stay above the prompt: the
+  // terminal is left cleared instead, as the text mode of the start comes back cleared.
+  if (TerminalString("rmcup").empty()) {
+    const std::string clearScreen = TerminalString("clear");
+    WriteAll(clearScreen.data(), clearScreen.size());
+  }
   delscreen(static_cast<SCREEN*>(screenHandle_));
   screenHandle_ = nullptr;
   RemoveSignalHandlers();

@@ -125,6 +125,22 @@ check_given_back big 0 "Q"
 t send-keys -t exact Q
 check_given_back exact 0 "Q after resizes"
 
+# A terminal without an alternate screen (vt220): Q leaves it cleared, as a mode reset would,
+# and not with the program's last screen above the prompt.
+t new-session -d -s noalt -x 80 -y 50 -c "$WORK" -e LANG=C.UTF-8 -e LC_ALL=C.UTF-8 \
+  "TERM=vt220 '$BIN'; echo orbis-exit=\$?; exec sleep 60"
+if wait_until 5 screen_has noalt "│ QUIT │"; then
+  t send-keys -t noalt Q
+  if wait_until 5 screen_has noalt "orbis-exit=0" && ! screen_has noalt "STATUS:" && ! screen_has noalt "│ QUIT │"; then
+    pass "Q on a terminal without an alternate screen: the screen is cleared"
+  else
+    fail "Q on a terminal without an alternate screen: left $(t capture-pane -p -t noalt | grep -c .) lines, such as '$(t capture-pane -p -t noalt | grep -m1 -F 'STATUS:')'"
+  fi
+else
+  echo "note: vt220: no QUIT button drawn; the clearing at the end was not checked"
+fi
+t kill-session -t noalt
+
 # A left click (SGR press and release reports) on the QUIT button, where the screen shows one.
 start click 80 50
 if wait_until 5 screen_has click "│ QUIT │"; then
