@@ -158,6 +158,13 @@ TEST(Redraw, UnmatchedInputLeavesTheScreenAndAnExtendedKeyRedraws) {
       {"click on empty screen", [](HeadlessBackend& b) { b.Click(40, 45, kLeftButton); }, false},
       {"click on a button frame", [](HeadlessBackend& b) { b.Click(38, 6, kLeftButton); }, false},
       {"S on the image side", [](HeadlessBackend& b) { b.Key('s'); }, false},
+      {"a click on nothing, then Down in the same wait",  // the key moves; the pass still repeats
+       [](HeadlessBackend& b) {
+         b.MousePress(40, 45, kLeftButton, 0);
+         b.MouseRelease(40, 45, kLeftButton, 0);
+         b.ExtendedKey(80, 0);
+       },
+       false},
       {"F1", [](HeadlessBackend& b) { b.ExtendedKey(59); }, true},
       {"Insert", [](HeadlessBackend& b) { b.ExtendedKey(82); }, true},
       {"R", [](HeadlessBackend& b) { b.Key('r'); }, true},
