@@ -52,6 +52,9 @@ TEST(TerminalKeys, SequencesOfTheCommonTerminalsBecomeScanCodes) {
       {"\x1b[1;2P", Ext(59)}, {"\x1bOM", {13}},      {"\r", {13}},          {"\n", {13}},
       {"\x7f", {8}},         {"\x08", {8}},          {"\t", {9}},           {"\x03", {3}},
       {"\x01\x1a", {1, 26}}, {"aZ ~", {'a', 'Z', ' ', '~'}},                {"\x1bOp\x1bOy", {'0', '9'}},
+      // The older SS3 forms with a modifier (Ctrl+Up, Shift+F1): the key, never its last letter.
+      {"\x1bO5A", Ext(72)},  {"\x1bO2P", Ext(59)},   {"\x1bO1;5D", Ext(75)}, {"\x1bO5M", {13}},
+      {"\x1bO2S\x1bO5H", {0, 62, 0, 71}},
   };
   for (const Case& c : cases) EXPECT_EQ(Decode(c.bytes), c.keys) << "bytes: " << c.bytes + 1;
 }
@@ -84,17 +87,18 @@ TEST(TerminalKeys, LoneEscapeWaitsForTheDelayThenCounts) {
 }
 
 TEST(TerminalKeys, SequencesSplitAcrossReadsStillDecode) {
-  const std::string whole = "\x1b[5~\x1b[<0;10;5M\xc3\xa9" "\x1bOQ";
+  const std::string whole = "\x1b[5~\x1b[<0;10;5M\xc3\xa9" "\x1bOQ\x1bO5A";
   for (size_t cut = 1; cut < whole.size(); ++cut) {
     TerminalKeyDecoder decoder;
     std::vector<InputEvent> out;
     decoder.Feed(whole.substr(0, cut), out);
     decoder.Feed(whole.substr(cut), out);
-    ASSERT_EQ(out.size(), 4u) << "cut at " << cut;
+    ASSERT_EQ(out.size(), 5u) << "cut at " << cut;
     EXPECT_EQ(out[0].key[1], 73);
     EXPECT_EQ(out[1].kind, Kind::MousePress);
     EXPECT_EQ(out[2].key[0], 0x82);  // é
     EXPECT_EQ(out[3].key[1], 60);
+    EXPECT_EQ(out[4].key[1], 72);
     EXPECT_FALSE(decoder.Pending());
   }
 }

@@ -126,9 +126,14 @@ size_t TerminalKeyDecoder::DecodeEscape(std::string_view b, bool final, std::vec
   char kind = b[1];
   size_t length = 0;  // of the whole sequence, once known
   if (kind == 'O') {
-    if (b.size() < 3) length = 0;
-    else if (b[2] < 0x20 || b[2] > 0x7E) kind = 0;  // not a sequence: Escape, then the rest
-    else length = 3;
+    // ESC O and a final byte, or the older modified forms with parameters first (ESC O 5 A)
+    for (size_t i = 2; i < b.size() && length == 0 && kind != 0; ++i) {
+      const bool parameter = b[i] >= '0' && b[i] <= ';';
+      if (!parameter && b[i] >= 0x20 && b[i] <= 0x7E) length = i + 1;
+      else if (!parameter && i == 2) kind = 0;  // not a sequence: Escape, then the rest
+      else if (!parameter) return i;            // broken off: drop what came so far
+    }
+    if (length == 0 && b.size() > kLongestPending) return b.size();
   } else if (kind == '[') {
     if (b.size() >= 3 && b[2] == 'M') {
       if (b.size() >= 6) length = 6;  // the old X10 mouse report: three coded bytes follow
@@ -163,7 +168,7 @@ size_t TerminalKeyDecoder::DecodeEscape(std::string_view b, bool final, std::vec
   std::string_view seq = b.substr(0, length);
   if (FindKeySequence(seq, out)) return length;
   if (kind == 'O') {
-    char f = seq[2];
+    char f = seq.back();  // the modifier parameters, if any, do not change the key
     if (uint8_t scan = LetterKey(f)) out.push_back(InputEvent::Extended(scan));
     else if (f == 'M') out.push_back(InputEvent::Char(13));
     else if (f >= 'j' && f <= 'y') out.push_back(InputEvent::Char(static_cast<uint8_t>("*+,-./0123456789"[f - 'j'])));

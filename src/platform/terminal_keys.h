@@ -1,8 +1,9 @@
 // The terminal's input bytes as the keyboard BIOS and the mouse driver would report them.
 // Keys become one character or 0 + a PC scan code: the cursor block (Up 72, Down 80, Left 75,
 // Right 77, Home 71, End 79, Page Up 73, Page Down 81, Insert 82, Delete 83) and F1-F12 (59-68,
-// 133, 134), in the xterm, VT220, linux-console and keypad-application forms and in the forms the
-// terminal description names. Enter (CR, LF, keypad Enter) is 13, Backspace (DEL, ^H) 8, Tab 9,
+// 133, 134), in the xterm, VT220, linux-console and keypad-application forms (modifier parameters,
+// also in the older SS3 form ESC O 5 A, do not change the key) and in the forms the terminal
+// description names. Enter (CR, LF, keypad Enter) is 13, Backspace (DEL, ^H) 8, Tab 9,
 // Ctrl+letter 1-26; UTF-8 characters become their code page 437 byte or are dropped. SGR mouse
 // reports (ESC [ < b ; x ; y M/m) become press, release, move and wheel events on the cell,
 // clamped to the program's screen. Unknown sequences are dropped whole.
