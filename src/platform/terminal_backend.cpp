@@ -215,8 +215,15 @@ bool TerminalBackend::StartCurses() {
     std::fprintf(stderr, "orbisdisk: the terminal type %s is not known\n", term ? term : "(none)");
     return false;
   }
-  screenHandle_ = screen;
   set_term(screen);
+  if (TerminalString("cup").empty()) {  // dumb, a printing terminal: no cell can be placed
+    const char* term = std::getenv("TERM");
+    endwin();
+    delscreen(screen);
+    std::fprintf(stderr, "orbisdisk: the terminal type %s cannot place the cursor\n", term ? term : "(none)");
+    return false;
+  }
+  screenHandle_ = screen;
   typeahead(-1);  // input is read by the back end itself: a refresh must never stop half-way
   raw();
   noecho();

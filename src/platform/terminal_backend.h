@@ -5,6 +5,8 @@
 // mouse tracking with SGR coordinates including motion) and decides the rows: 50 when the
 // terminal has at least 50, else 43 when it has at least 43; 80 columns are needed. A terminal too
 // small shows a notice with the size needed and the size found until it is enlarged (Q quits).
+// A terminal type that is not known, or that cannot place the cursor (dumb), ends the program
+// with a message on standard error and status 1.
 // The program draws in the top-left 80 x rows cells. A resize repaints everything from the last
 // presented screen, or shows the notice while the terminal is too small for the chosen rows.
 //

@@ -94,6 +94,19 @@ else
 fi
 t kill-session -t unknown
 
+# A terminal type that cannot place the cursor (dumb) cannot show the screen: a message, status 1,
+# rather than a program waiting behind an empty terminal.
+if infocmp dumb >/dev/null 2>&1; then
+  t new-session -d -s dumb -x 80 -y 50 -c "$WORK" \
+    "TERM=dumb '$BIN' 2>'$WORK/dumb.err'; echo orbis-exit=\$?; exec sleep 60"
+  if wait_until 5 screen_has dumb "orbis-exit=1" && grep -qF "terminal type dumb cannot place the cursor" "$WORK/dumb.err"; then
+    pass "terminal type without cursor addressing: message and status 1"
+  else
+    fail "terminal type without cursor addressing: $(t capture-pane -p -t dumb | grep orbis-exit) '$(cat "$WORK/dumb.err" 2>/dev/null)'"
+  fi
+  t kill-session -t dumb
+fi
+
 # --- Sizes. ---
 start big 80 50
 start mid 80 45
