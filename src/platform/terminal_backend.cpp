@@ -376,6 +376,9 @@ void TerminalBackend::TakeTerminalAgain(bool afterOwnStop) {
   // end. After a stop the program did not see coming (SIGSTOP) they are still the program's own.
   if (afterOwnStop && tcgetattr(STDIN_FILENO, &savedModes_) == 0) haveSavedModes_ = true;
   if (haveSavedModes_) ArmRestore(savedModes_);
+  // What the terminal went through meanwhile is not known (another program may have left the
+  // alternate screen): the take-over is made anew from the given-back state.
+  if (!isendwin()) endwin();
   reset_prog_mode();
   refresh();  // after endwin: the alternate screen and the program's modes again
   std::string keypadOn = TerminalString("smkx");

@@ -67,11 +67,16 @@ stop_case "Ctrl+Z" t send-keys -t jobs C-z
 stop_case "SIGTSTP" kill -TSTP "$PID"
 
 # Bytes written over the program's screen from outside are gone after SIGCONT: a full repaint.
-printf '\033[2J\033[1;1HSCRIBBLED-OVER' >"$TTY"
+# Another program may have left the alternate screen and turned the mouse off meanwhile: SIGCONT
+# takes the terminal over again as a whole.
+printf '\033[?1003l\033[?1006l\033[?1049l\033[2J\033[1;1HSCRIBBLED-OVER' >"$TTY"
 wait_until 3 screen_has SCRIBBLED-OVER || fail "could not write over the pane"
 kill -CONT "$PID"
-if wait_until 5 screen_lacks SCRIBBLED-OVER && wait_until 5 drawn; then pass "SIGCONT: repainted in full"
-else fail "SIGCONT: the screen was not repainted"; fi
+if wait_until 5 screen_lacks SCRIBBLED-OVER && wait_until 5 drawn && wait_until 5 taken; then
+  pass "SIGCONT: terminal taken again and repainted in full"
+else
+  fail "SIGCONT: state '$(flag '#{alternate_on} #{mouse_any_flag} #{mouse_sgr_flag}')', screen: $(t capture-pane -p -t jobs | grep -v '^ *$' | head -2)"
+fi
 
 t send-keys -t jobs Q
 if wait_until 5 given_back && [ "$(modes)" = "$START_MODES" ]; then pass "Q after the stops: terminal given back"
