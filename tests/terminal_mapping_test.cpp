@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <clocale>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,41 @@ TEST(TerminalKeys, Utf8CharactersBecomeCodePage437OrAreIgnored) {
   EXPECT_EQ(Decode("\xf0\x9f\x98\x80" "b"), std::vector<int>{'b'});  // an emoji neither
   EXPECT_EQ(Decode("\xc3" "c"), std::vector<int>{'c'});           // a broken character
   EXPECT_EQ(Decode("\xff\xfe" "d"), std::vector<int>{'d'});
+}
+
+TEST(TerminalKeys, SingleByteLocaleCharactersAreTheirCodePage437Byte) {
+  // A Latin-1 terminal sends é as the one byte E9, which UTF-8 would take for the start of a
+  // longer character and drop.
+  HighByteTable latin1;
+  latin1.fill(-1);
+  latin1[0xE9 - 0x80] = 0x82;  // é
+  latin1[0xA3 - 0x80] = 0x9C;  // £
+  TerminalKeyDecoder decoder;
+  decoder.UseSingleByteCharacters(latin1);
+  std::vector<InputEvent> out;
+  decoder.Feed("\xe9" "A\xa4\xa3\x1b[A", out);  // ¤ has no byte in code page 437
+  EXPECT_EQ(KeyBytes(out), (std::vector<int>{0x82, 'A', 0x9C, 0, 72}));
+  EXPECT_FALSE(decoder.Pending());
+}
+
+TEST(TerminalKeys, TheTableOfASingleByteLocaleComesFromTheLocale) {
+  HighByteTable table;
+  const char* before = std::setlocale(LC_CTYPE, nullptr);
+  const std::string saved = before ? before : "C";
+  EXPECT_FALSE(std::setlocale(LC_CTYPE, "C.UTF-8") && SingleByteCharactersOfLocale(table)) << "UTF-8 has no table";
+  EXPECT_FALSE(std::setlocale(LC_CTYPE, "C") && SingleByteCharactersOfLocale(table)) << "nor ASCII alone";
+  const char* latin1 = nullptr;
+  for (const char* name : {"en_US.ISO-8859-1", "en_US.iso88591", "de_DE.ISO-8859-1", "fr_FR.ISO-8859-1"})
+    if (std::setlocale(LC_CTYPE, name)) { latin1 = name; break; }
+  if (latin1) {
+    ASSERT_TRUE(SingleByteCharactersOfLocale(table));
+    EXPECT_EQ(table[0xE9 - 0x80], 0x82);  // é
+    EXPECT_EQ(table[0xC4 - 0x80], 0x8E);  // Ä
+    EXPECT_EQ(table[0xA4 - 0x80], -1);    // ¤
+    EXPECT_EQ(table[0x85 - 0x80], -1);    // a C1 control
+  }
+  std::setlocale(LC_CTYPE, saved.c_str());
+  if (!latin1) GTEST_SKIP() << "no ISO-8859-1 locale is installed: only the UTF-8 case was checked";
 }
 
 struct MouseCase {

@@ -233,6 +233,8 @@ bool TerminalBackend::StartCurses() {
   set_escdelay(kEscapeDelayMs);
   const char* codeset = nl_langinfo(CODESET);
   unicode_ = codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+  HighByteTable highBytes;
+  if (!unicode_ && SingleByteCharactersOfLocale(highBytes)) decoder_.UseSingleByteCharacters(highBytes);
   colours_ = 0;
   colourPairs_ = 0;
   if (has_colors() && start_color() == OK) {

@@ -1,5 +1,12 @@
 #include "platform/terminal_keys.h"
 
+#include <langinfo.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+
 #include "platform/cp437.h"
 
 namespace orbis {
@@ -72,6 +79,21 @@ int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 }  // namespace
 
+bool SingleByteCharactersOfLocale(HighByteTable& table) {
+  const char* codeset = nl_langinfo(CODESET);
+  if (MB_CUR_MAX != 1 || codeset == nullptr || std::strcmp(codeset, "UTF-8") == 0) return false;
+  bool anyCharacter = false;
+  for (int b = 0x80; b <= 0xFF; ++b) {
+    const char byte = static_cast<char>(b);
+    std::mbstate_t state{};
+    wchar_t wide = 0;
+    const size_t n = std::mbrtowc(&wide, &byte, 1, &state);
+    anyCharacter = anyCharacter || n == 1;
+    table[b - 0x80] = static_cast<int16_t>(n == 1 ? UnicodeToCp437(static_cast<char32_t>(wide)) : -1);
+  }
+  return anyCharacter;  // ASCII alone (the C locale): the bytes are better taken as UTF-8
+}
+
 void TerminalKeyDecoder::AddKeySequence(std::string_view bytes, const InputEvent& key) {
   if (bytes.size() < 2 || bytes[0] != kEsc) return;  // single bytes keep their fixed meaning
   for (KeySequence& s : sequences_) {
@@ -102,6 +124,10 @@ size_t TerminalKeyDecoder::DecodeOne(std::string_view b, bool final, std::vector
   if (c == 0x1B) return DecodeEscape(b, final, out);
   if (c < 0x80) {
     EmitByte(c, out);
+    return 1;
+  }
+  if (singleByte_) {
+    if (const int byte = highBytes_[c - 0x80]; byte >= 0) out.push_back(InputEvent::Char(static_cast<uint8_t>(byte)));
     return 1;
   }
   return DecodeUtf8(b, final, out);

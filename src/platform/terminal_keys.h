@@ -8,11 +8,15 @@
 // reports (ESC [ < b ; x ; y M/m) become press, release, move and wheel events on the cell,
 // clamped to the program's screen. Unknown sequences are dropped whole.
 //
+// Where the locale has one byte a character (ISO-8859-1 and the like) the bytes 0x80-0xFF are
+// characters of that set, taken through a table, not UTF-8.
+//
 // Bytes may arrive in any pieces: an incomplete sequence waits for more. When nothing more comes
 // within the escape delay the caller flushes: a lone Escape is the key 27, and ESC followed by
 // one ordinary byte is Escape and then that key.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -25,6 +29,12 @@ namespace orbis {
 
 constexpr int kEscapeDelayMs = 25;
 
+// The code page 437 byte each byte 0x80-0xFF of a single-byte character set stands for, or -1.
+using HighByteTable = std::array<int16_t, 128>;
+// The table of the current locale (LC_CTYPE); false where it is UTF-8, has characters of more
+// than one byte, or none above ASCII (the C locale).
+bool SingleByteCharactersOfLocale(HighByteTable& table);
+
 class TerminalKeyDecoder {
  public:
   // The screen mouse reports are clamped to (1-based, inclusive).
@@ -32,6 +42,8 @@ class TerminalKeyDecoder {
   // A key string of the terminal description and the key it stands for; it wins over the built-in
   // meaning of the same sequence.
   void AddKeySequence(std::string_view bytes, const InputEvent& key);
+  // Reads the bytes 0x80-0xFF through `table` instead of as UTF-8.
+  void UseSingleByteCharacters(const HighByteTable& table) { highBytes_ = table; singleByte_ = true; }
 
   void Feed(std::string_view bytes, std::vector<InputEvent>& out);
   // No more bytes came within the escape delay: resolves whatever is pending.
@@ -55,6 +67,8 @@ class TerminalKeyDecoder {
   };
   std::vector<KeySequence> sequences_;
   std::string pending_;
+  HighByteTable highBytes_{};
+  bool singleByte_ = false;
   int columns_ = 80, rows_ = 50;
 };
 
