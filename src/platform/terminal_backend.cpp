@@ -180,6 +180,17 @@ bool TerminalNameHasMouse(const char* term) {
   return false;
 }
 
+// The terminal type as a message names it: from the environment, so any byte but printable
+// ASCII (an escape sequence among them) is shown as ?.
+std::string ShownTerminalType() {
+  const char* term = std::getenv("TERM");
+  if (term == nullptr) return "(none)";
+  std::string shown(term);
+  for (char& ch : shown)
+    if (ch < 0x20 || ch > 0x7E) ch = '?';
+  return shown;
+}
+
 bool IsQuitKey(const InputEvent& e) {
   return e.kind == InputEvent::Kind::Key && (e.key[0] == 'q' || e.key[0] == 'Q' || e.key[0] == 3);
 }
@@ -211,16 +222,14 @@ uint64_t TerminalBackend::NowMs() {
 bool TerminalBackend::StartCurses() {
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr) {
-    const char* term = std::getenv("TERM");
-    std::fprintf(stderr, "orbisdisk: the terminal type %s is not known\n", term ? term : "(none)");
+    std::fprintf(stderr, "orbisdisk: the terminal type %s is not known\n", ShownTerminalType().c_str());
     return false;
   }
   set_term(screen);
   if (TerminalString("cup").empty()) {  // dumb, a printing terminal: no cell can be placed
-    const char* term = std::getenv("TERM");
     endwin();
     delscreen(screen);
-    std::fprintf(stderr, "orbisdisk: the terminal type %s cannot place the cursor\n", term ? term : "(none)");
+    std::fprintf(stderr, "orbisdisk: the terminal type %s cannot place the cursor\n", ShownTerminalType().c_str());
     return false;
   }
   screenHandle_ = screen;

@@ -94,6 +94,17 @@ else
 fi
 t kill-session -t unknown
 
+# A terminal type holding control bytes is named without them: nothing of it reaches the terminal.
+t new-session -d -s badterm -x 80 -y 50 -c "$WORK" \
+  "TERM=\$(printf 'no\\033[7mterm\\007') '$BIN' 2>'$WORK/badterm.err'; echo orbis-exit=\$?; exec sleep 60"
+if wait_until 5 screen_has badterm "orbis-exit=1" && grep -qF "terminal type no?[7mterm? is not known" "$WORK/badterm.err" &&
+  ! LC_ALL=C grep -q '[[:cntrl:]]' "$WORK/badterm.err"; then
+  pass "terminal type with control bytes: named with ? in their place"
+else
+  fail "terminal type with control bytes: $(t capture-pane -p -t badterm | grep orbis-exit) '$(od -c "$WORK/badterm.err" 2>/dev/null | head -3)'"
+fi
+t kill-session -t badterm
+
 # A terminal type that cannot place the cursor (dumb) cannot show the screen: a message, status 1,
 # rather than a program waiting behind an empty terminal.
 if infocmp dumb >/dev/null 2>&1; then
