@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <clocale>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -79,12 +80,15 @@ TEST(TerminalKeys, LoneEscapeWaitsForTheDelayThenCounts) {
   decoder.Flush(out);
   EXPECT_EQ(KeyBytes(out), std::vector<int>{27});
   EXPECT_FALSE(decoder.Pending());
-  // Escape and then a letter (Alt+letter, or typed fast) is both keys; Escape before [ or O that
-  // never completes is Escape and the character.
-  EXPECT_EQ(Decode("\x1bx"), (std::vector<int>{27, 'x'}));
-  EXPECT_EQ(Decode("\x1b["), (std::vector<int>{27, '['}));
-  EXPECT_EQ(Decode("\x1bO"), (std::vector<int>{27, 'O'}));
-  EXPECT_EQ(Decode("\x1b\x1b[A"), (std::vector<int>{27, 0, 72}));
+  // Escape together with a letter, digit, - or = is Alt with that key, as the keyboard BIOS gives
+  // it (so Alt+Q is no Q); with another byte it is Escape and then the byte.
+  const std::pair<const char*, std::vector<int>> cases[] = {
+      {"\x1bq", {0, 0x10}},  {"\x1bQ", {0, 0x10}},  {"\x1bs", {0, 0x1F}}, {"\x1bm", {0, 0x32}},
+      {"\x1bz", {0, 0x2C}},  {"\x1b" "1", {0, 0x78}}, {"\x1b" "0", {0, 0x81}}, {"\x1b=", {0, 0x83}},
+      {"\x1bO", {0, 0x18}},  {"\x1b[", {27, '['}},  {"\x1b.", {27, '.'}}, {"\x1b\r", {27, 13}},
+      {"\x1b\x1b[A", {27, 0, 72}},                  {"\x1bxy", {0, 0x2D, 'y'}},
+  };
+  for (const auto& [bytes, keys] : cases) EXPECT_EQ(Decode(bytes), keys) << bytes + 1;
 }
 
 TEST(TerminalKeys, SequencesSplitAcrossReadsStillDecode) {

@@ -46,6 +46,21 @@ uint8_t LetterKey(char f) {
   }
 }
 
+// Scan code the keyboard BIOS gives Alt with this key (letters of either case, digits, - and =),
+// or 0: the letters by their place on the keyboard, the digit row from 0x78 on.
+uint8_t AltKey(char c) {
+  static constexpr uint8_t kLetters[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+                                           0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+                                           0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+  if (c >= 'a' && c <= 'z') return kLetters[c - 'a'];
+  if (c >= 'A' && c <= 'Z') return kLetters[c - 'A'];
+  if (c >= '1' && c <= '9') return static_cast<uint8_t>(0x78 + (c - '1'));
+  if (c == '0') return 0x81;
+  if (c == '-') return 0x82;
+  if (c == '=') return 0x83;
+  return 0;
+}
+
 // Scan code of the VT220 form ESC [ n ~, or 0.
 uint8_t TildeKey(int n) {
   switch (n) {
@@ -179,13 +194,21 @@ size_t TerminalKeyDecoder::DecodeEscape(std::string_view b, bool final, std::vec
   } else {
     kind = 0;
   }
-  if (kind == 0) {  // Escape followed by an ordinary key (Alt+key): Escape, then the key
+  if (kind == 0) {  // Escape followed by an ordinary key: Alt with that key where it has one
+    if (uint8_t scan = AltKey(b[1])) {
+      out.push_back(InputEvent::Extended(scan));
+      return 2;
+    }
     out.push_back(InputEvent::Char(27));
     return 1;
   }
   if (length == 0) {
     if (!final) return 0;
-    if (b.size() == 2) {  // Escape and then [ or O, typed
+    if (b.size() == 2) {  // Escape and then [ or O, with nothing after: Alt+O, or Escape and [
+      if (kind == 'O') {
+        out.push_back(InputEvent::Extended(AltKey('O')));
+        return 2;
+      }
       out.push_back(InputEvent::Char(27));
       return 1;
     }

@@ -4,16 +4,18 @@
 // 133, 134), in the xterm, VT220, linux-console and keypad-application forms (modifier parameters,
 // also in the older SS3 form ESC O 5 A, do not change the key) and in the forms the terminal
 // description names. Enter (CR, LF, keypad Enter) is 13, Backspace (DEL, ^H) 8, Tab 9,
-// Ctrl+letter 1-26; UTF-8 characters become their code page 437 byte or are dropped. SGR mouse
-// reports (ESC [ < b ; x ; y M/m) become press, release, move and wheel events on the cell,
-// clamped to the program's screen. Unknown sequences are dropped whole.
+// Ctrl+letter 1-26; Alt with a letter, digit, - or = (ESC and the key together) is 0 + the scan
+// code the keyboard BIOS gives it (Alt+Q 16, Alt+A 30, Alt+1 120); UTF-8 characters become their
+// code page 437 byte or are dropped. SGR mouse reports (ESC [ < b ; x ; y M/m) become press,
+// release, move and wheel events on the cell, clamped to the program's screen. Unknown sequences
+// are dropped whole.
 //
 // Where the locale has one byte a character (ISO-8859-1 and the like) the bytes 0x80-0xFF are
 // characters of that set, taken through a table, not UTF-8.
 //
 // Bytes may arrive in any pieces: an incomplete sequence waits for more. When nothing more comes
-// within the escape delay the caller flushes: a lone Escape is the key 27, and ESC followed by
-// one ordinary byte is Escape and then that key.
+// within the escape delay the caller flushes: a lone Escape is the key 27, ESC O is Alt+O, and ESC
+// followed by another byte that is no Alt key is Escape and then that key.
 #pragma once
 
 #include <array>
