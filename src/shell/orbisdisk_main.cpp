@@ -75,6 +75,17 @@ CommandLine ReadCommandLine(int argc, char** argv) {
   return line;
 }
 
+// Status 0 once the text of --help or --version has reached standard output; 1 with the reason
+// on standard error when it could not be written (a full disk, a closed pipe).
+int EndOfPrinting() {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+  const int err = errno != 0 ? errno : EIO;
+  std::string words = orbis::PrintableHost(std::strerror(err));
+  if (!words.empty() && words[0] >= 'A' && words[0] <= 'Z') words[0] = static_cast<char>(words[0] - 'A' + 'a');
+  std::fprintf(stderr, "orbisdisk: cannot write the output: %s\n", words.c_str());
+  return 1;
+}
+
 const char* WhyNotEntered(int err) {
   switch (err) {
     case ENOENT: return "no such directory";
@@ -94,10 +105,10 @@ int main(int argc, char** argv) {
     case CommandLine::What::kHelp:
       std::fputs(kUsage, stdout);
       std::fputs(kAbout, stdout);
-      return 0;
+      return EndOfPrinting();
     case CommandLine::What::kVersion:
       std::printf("orbisdisk %.*s\n", static_cast<int>(orbis::kProgramVersion.size()), orbis::kProgramVersion.data());
-      return 0;
+      return EndOfPrinting();
     case CommandLine::What::kWrong:
       std::fprintf(stderr, "orbisdisk: %s\n%s", line.problem.c_str(), kUsage);
       return 2;

@@ -42,6 +42,20 @@ else
   fail "--help: status $rc, first line '$(head -1 "$WORK/out")', err '$err'"
 fi
 
+# --help and --version whose output cannot be written: status 1 and the reason, not success.
+if [ -w /dev/full ]; then
+  for option in --help --version; do
+    "$BIN" "$option" </dev/null >/dev/full 2>"$WORK/err"
+    rc=$?
+    err=$(cat "$WORK/err")
+    if [ "$rc" = 1 ] && [ "$err" = "orbisdisk: cannot write the output: no space left on device" ]; then
+      pass "$option >/dev/full: status 1 and the reason"
+    else
+      fail "$option >/dev/full: status $rc, stderr '$err'"
+    fi
+  done
+fi
+
 # Wrong usage: status 2, the reason and the usage on standard error, nothing on standard output.
 mkdir "$WORK/one" "$WORK/two" "$WORK/-dash"
 while IFS='|' read -r what reason args; do
