@@ -2,9 +2,9 @@
 # Checks that the Debian packages a build needs are installed.
 #   check-deps.sh programs   what building orbisdisk and orbisdisk-image needs (g++, cmake,
 #                            ncurses); it never installs anything: it prints the command and stops.
-#   check-deps.sh            all that the tests need too (tmux, gtest, clang and its fuzzer
-#                            runtime); as root it installs what is missing with apt-get, otherwise
-#                            it prints the command and stops.
+#   check-deps.sh            all that the tests need too (tmux, procps, gtest, clang and its
+#                            fuzzer runtime); as root it installs what is missing with apt-get,
+#                            otherwise it prints the command and stops.
 mode="${1:-tests}"
 missing=""
 have_cmd() { command -v "$1" >/dev/null 2>&1; }
@@ -13,6 +13,8 @@ have_cmd cmake || missing="$missing cmake"
 [ -f /usr/include/ncursesw/curses.h ] || [ -f /usr/include/ncurses.h ] || missing="$missing libncurses-dev"
 if [ "$mode" != programs ]; then
   have_cmd tmux || missing="$missing tmux"
+  # The terminal and job control end-to-end tests find the program's process with pgrep and ps.
+  have_cmd pgrep && have_cmd ps || missing="$missing procps"
   have_cmd clang++ || missing="$missing clang"
   [ -f /usr/include/gtest/gtest.h ] || missing="$missing libgtest-dev"
   # libFuzzer's runtime comes with clang's runtime package.
