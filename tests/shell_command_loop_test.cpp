@@ -1,7 +1,10 @@
 // The whole program on the headless back end: start-up, the main loop, the command loop's
 // click and key handling, redraws, and the end of the program.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -10,6 +13,7 @@
 
 #include "program_harness.h"
 #include "screen/status_line.h"
+#include "unprivileged.h"
 
 namespace orbis {
 namespace {
@@ -142,6 +146,29 @@ TEST(StartUp, FoundCountAfterTheFirstScanAndAfterR) {
   expected.replace(27 - 2, 26, "ATARI IMAGE FILES FOUND: 0");
   EXPECT_EQ(shown.front().second, expected);
   EXPECT_EQ(shown.size(), 30u);
+}
+
+// A directory that may be entered but not read (search permission alone) lists nothing of what
+// it holds: the status line says so, instead of a count of images that was never looked for.
+TEST(StartUp, ADirectoryThatCannotBeReadIsSaidSoInPlaceOfTheFoundCount) {
+  ProgramHarness h(50);
+  std::filesystem::create_directory("SHUT");
+  std::ofstream("SHUT/GAME.COM") << "game";
+  ASSERT_EQ(::chmod("SHUT", 0111), 0);
+  testing::ExpectAsUnprivilegedUser([&] {
+    if (::chdir("SHUT") != 0) return false;
+    std::vector<std::string> shown;  // each text the status row held during a wait
+    h.backend.onTimedWait = [&] {
+      std::string row = h.Text(49, 2, 79);
+      if (shown.empty() || shown.back() != row) shown.push_back(row);
+    };
+    h.AtIdle([&] { h.backend.Key('q'); });
+    const bool ended = h.Run() == 0;
+    auto said = [&](const std::string& text) {
+      return std::any_of(shown.begin(), shown.end(), [&](const std::string& r) { return r.find(text) != std::string::npos; });
+    };
+    return ended && said("DIRECTORY CANNOT BE READ") && !said("ATARI IMAGE FILES FOUND");
+  });
 }
 
 // Redraw or not: a marker over a button cell survives an input that changes nothing and is

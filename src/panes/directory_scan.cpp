@@ -192,6 +192,7 @@ void ScanDirectory(PaneContext& program) {
   }
   ListDirectories(program);
   ListFiles(program);
+  pc.DirectoryUnreadable = program.dos.ListingUnreadable();
   ListDrives(program);
   pc.PcEntryCount = pc.PcFileCount + pc.PcDirCount + pc.PcDriveCount;
   pc.PcCursor = pc.PcListHead;

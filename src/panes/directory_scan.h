@@ -1,7 +1,8 @@
 // The directory scan: builds the PC list (sub-directories, files, drives), reads the catalogue of
-// every image-sized file, counts what it listed and writes the directory title above the left
-// pane. Every scan starts by returning the heap to HeapMark; a scan made while the image side has
-// the focus gives the focus back to the PC side, since the catalogue it showed is released.
+// every image-sized file, counts what it listed (and notes a directory it could not read) and
+// writes the directory title above the left pane. Every scan starts by returning the heap to
+// HeapMark; a scan made while the image side has the focus gives the focus back to the PC side,
+// since the catalogue it showed is released.
 #pragma once
 
 #include <string>

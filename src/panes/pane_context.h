@@ -38,6 +38,7 @@ struct PcSide {
   uint32_t PcEntryCount = 0;
   int64_t PcTotalBytes = 0;
   uint32_t ImagesFound = 0;
+  bool DirectoryUnreadable = false;  // the last scan could not read the directory's entries
   uint16_t PcSelectedCount = 0;
   uint32_t PcSelected128 = 0;
   uint32_t PcSelected256 = 0;

@@ -93,6 +93,9 @@ class Dos {
   void FindNextEntry();
   SearchResult searchResult;
   int SearchError = kDosNoMoreFiles;
+  // Whether the directory the latest search listed could not be read (search permission alone):
+  // the search gave "." and ".." but none of what the directory holds.
+  bool ListingUnreadable() const;
 
   std::string CurrentDirectory();            // C:\ then the short names joined by \ .
   void ChangeDirectory(std::string_view s);  // "..", a listed sub-directory, or "C:"

@@ -149,6 +149,7 @@ std::shared_ptr<HostDirectory> ListCurrentDirectory() {
   struct stat dotSt, dotDotSt;
   bool haveDot = fd >= 0 ? Fstat(fd, &dotSt) == 0 : StatAt(AT_FDCWD, ".", &dotSt) == 0;
   bool haveDotDot = StatAt(AT_FDCWD, "..", &dotDotSt) == 0;
+  dir->unreadable = fd < 0;
   if (haveDot) dir->stamp = StampOf(dotSt);
   dir->isRoot = haveDot && haveDotDot && dotSt.st_dev == dotDotSt.st_dev && dotSt.st_ino == dotDotSt.st_ino;
   bool readOnlyFs = false;

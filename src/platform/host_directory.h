@@ -62,6 +62,7 @@ struct DirectoryStamp {
 struct HostDirectory {
   DirectoryStamp stamp;
   bool isRoot = false;
+  bool unreadable = false;  // it could not be opened for reading: no entries but "." and ".."
   HostEntry dot, dotDot;    // "." and ".." (meaningless at the root)
   std::vector<HostEntry> entries;
   std::shared_ptr<NameStore> names = std::make_shared<NameStore>();  // of the entries' host names

@@ -124,6 +124,8 @@ void Dos::FindNextEntry() {
   }
 }
 
+bool Dos::ListingUnreadable() const { return impl_->listing && impl_->listing->unreadable; }
+
 std::string Dos::CurrentDirectory() { return impl_->titles.TitleOf(HostCwd(*impl_)); }
 
 void Dos::ChangeDirectory(std::string_view s) {

@@ -38,8 +38,12 @@ void DrawActivePane(Program& p) {
   if (p.panes.ActiveSide == kPcSide) DrawPcPane(p); else DrawImagePane(p);
 }
 
+// The count of images the scan found; a directory it could not read has no count to give.
 void AnnounceImagesFound(Program& p) {
-  ShowMessage(p, "ATARI IMAGE FILES FOUND: " + std::to_string(p.pc.ImagesFound), colours::kProgressMessage, true);
+  if (p.pc.DirectoryUnreadable)
+    ShowMessage(p, "DIRECTORY CANNOT BE READ", colours::kResultMessage, true);
+  else
+    ShowMessage(p, "ATARI IMAGE FILES FOUND: " + std::to_string(p.pc.ImagesFound), colours::kProgressMessage, true);
   p.pc.AnnounceImages = false;
 }
 
