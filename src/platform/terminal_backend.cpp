@@ -78,6 +78,25 @@ void OnEndingSignal(int sig) {
   NotePipe(sig);
 }
 
+// A write past the limit on the size of files (ulimit -f) raises SIGXFSZ in the writer itself:
+// that one is left to the write, which fails with EFBIG and ends the program through the run-time
+// error report, as a full disk does. SIGXFSZ sent by another process ends it like every other.
+void OnFileSizeSignal(int sig, siginfo_t* info, void*) {
+  if (info != nullptr && info->si_code == SI_USER && info->si_pid == getpid()) return;
+  OnEndingSignal(sig);
+}
+
+void TellWritesPastTheSizeLimitApart() {
+  struct sigaction now {};
+  if (sigaction(SIGXFSZ, nullptr, &now) != 0 || (now.sa_flags & SA_SIGINFO) || now.sa_handler != OnEndingSignal)
+    return;  // ignored from the start (nohup): it stays so
+  struct sigaction action {};
+  action.sa_sigaction = OnFileSizeSignal;
+  action.sa_mask = now.sa_mask;
+  action.sa_flags = now.sa_flags | SA_SIGINFO;
+  sigaction(SIGXFSZ, &action, nullptr);
+}
+
 void OpenSignalPipe() {
   if (signalPipe[0] >= 0) return;
   if (pipe(signalPipe) != 0) {
@@ -104,6 +123,7 @@ void InstallSignalHandlers() {
     if (notedCaught[i]) sigaction(kNotedSignals[i], &action, nullptr);
   }
   CatchEndingSignals(OnEndingSignal, SA_RESTART);
+  TellWritesPastTheSizeLimitApart();
   SetEmergencyStep(EmergencyRestore);
   CatchCrashSignals();
 }

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -126,9 +125,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::setlocale(LC_ALL, "");
-  // A write past the limit on the size of files (ulimit -f) fails as on a full disk, with the
-  // run-time error report, instead of ending the program by SIGXFSZ without a word.
-  std::signal(SIGXFSZ, SIG_IGN);
   orbis::TerminalBackend backend;
   orbis::Platform platform(backend);
   orbis::Program program(platform);
