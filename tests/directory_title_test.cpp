@@ -142,5 +142,32 @@ TEST(DirectoryTitle, AnUnchangedParentIsNotReadAgain) {
   EXPECT_EQ(LastComponent(first), "ALONGD~1");
 }
 
+// A path longer than the system's limit for a path (PATH_MAX) still has a title of its own
+// directories, not the root's.
+TEST(DirectoryTitle, ADirectoryDeeperThanAPathMayBeLongIsStillTitled) {
+  testing::ScratchDirectory scratch;
+  const std::string level(200, 'd');
+  const int depth = 25;  // 25 x 201 bytes: past 4096
+  for (int i = 0; i < depth; ++i) {
+    ASSERT_EQ(::mkdir(level.c_str(), 0755), 0);
+    ASSERT_EQ(::chdir(level.c_str()), 0);
+  }
+  ASSERT_EQ(::mkdir("INNER", 0755), 0);
+  ASSERT_EQ(::chdir("INNER"), 0);
+  std::string title;
+  {
+    Dos dos;
+    title = dos.CurrentDirectory();
+  }
+  // Back out by relative steps: nothing that takes the whole path can remove the tree.
+  ASSERT_EQ(::chdir(".."), 0);
+  ASSERT_EQ(::rmdir("INNER"), 0);
+  for (int i = 0; i < depth; ++i) {
+    ASSERT_EQ(::chdir(".."), 0);
+    ASSERT_EQ(::rmdir(level.c_str()), 0);
+  }
+  EXPECT_EQ(LastComponent(title), "INNER") << title;
+}
+
 }  // namespace
 }  // namespace orbis

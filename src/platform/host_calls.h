@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 namespace orbis::host {
 
@@ -45,5 +47,15 @@ inline int UnlinkAt(int dirFd, const char* path, int flags) { ++callCount; retur
 inline int Dup(int fd) { ++callCount; return ::fcntl(fd, F_DUPFD_CLOEXEC, 0); }
 inline int Chdir(const char* path) { ++callCount; return ::chdir(path); }
 inline char* Getcwd(char* buffer, size_t n) { ++callCount; return ::getcwd(buffer, n); }
+// The current directory's path, however long (also past PATH_MAX); empty, errno set, when it
+// has none.
+inline std::string CurrentPath() {
+  ++callCount;
+  char* path = ::getcwd(nullptr, 0);
+  if (path == nullptr) return {};
+  std::string s(path);
+  std::free(path);
+  return s;
+}
 
 }  // namespace orbis::host

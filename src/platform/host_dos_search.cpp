@@ -51,15 +51,14 @@ bool Wanted(uint8_t mask, uint8_t attr) { return (attr & 0x16 & ~mask) == 0; }
 // The current directory's host path. A directory removed while the program is in it has none:
 // then the path it had is kept.
 std::string HostCwd(Dos::Impl& impl) {
-  char buffer[PATH_MAX];
-  if (host::Getcwd(buffer, sizeof buffer)) return impl.lastCwd = buffer;
+  std::string path = host::CurrentPath();
+  if (!path.empty()) return impl.lastCwd = path;
   return impl.lastCwd.empty() ? std::string("/") : impl.lastCwd;
 }
 
 // Whether the current directory has been removed (or cannot be named any more).
 bool CurrentDirectoryGone() {
-  char buffer[PATH_MAX];
-  return host::Getcwd(buffer, sizeof buffer) == nullptr && errno == ENOENT;
+  return host::CurrentPath().empty() && errno == ENOENT;
 }
 
 // ".." out of a removed directory: the nearest of its ancestors that still exists.
