@@ -223,6 +223,26 @@ TEST_F(ImageCommands, SelectionsTheEngineRefusesAreReportedAndNothingIsWritten) 
     EXPECT_NE(e.path().filename().string()[0], '.') << "a temporary file was left: " << e.path();
 }
 
+// A file that arrives after the scan and sorts before a marked long name takes that name's alias
+// (MYLONG~1.BAS): the marked name now stands for a file the user never saw, of the same size.
+// The image is not written from it.
+TEST_F(ImageCommands, AMarkedNameThatNowStandsForAnotherFileIsNotPacked) {
+  File("My Long Name.bas", 400);
+  std::filesystem::last_write_time("My Long Name.bas",
+                                   std::filesystem::last_write_time("My Long Name.bas") - std::chrono::hours(1));
+  Image("IMAGE.ATR", kSingleDensity, {10});
+  const std::vector<uint8_t> older = ReadHostFile("IMAGE.ATR");
+  Scan();
+  Mark("MYLONG~1.BAS");
+  WriteHostFile("My Long Aaa.bas", std::vector<uint8_t>(400, 0xEE));
+  shown.clear();
+  EXPECT_TRUE(CreateImage(p, kSingleDensity));
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back(), "MYLONG~1.BAS: CHANGED SINCE IT WAS LISTED");
+  EXPECT_EQ(ReadHostFile("IMAGE.ATR"), older);
+  EXPECT_EQ(p.buttons.ButtonStates[kCreateSingleButton], kButtonReady);
+}
+
 // Failures the program ends on: the terminal is given back, the report names the operation, and
 // an older image of the name stays as it was.
 TEST_F(ImageCommands, AnImageThatCannotBeWrittenEndsTheProgramAndTheOlderImageStays) {

@@ -92,6 +92,10 @@ class Writer {
       if (src.hostPath.empty()) dos_.FileAssign(pc_, src.name); else dos_.FileAssignHostPath(pc_, src.hostPath);
       dos_.FileOpenRead(pc_, 1);
       if (Failed(k)) return false;
+      if (src.time != 0 && dos_.FileTime(pc_) != src.time) {
+        Fail(kDosTimeChanged, k);
+        return false;
+      }
     }
     starts_[k] = cur_;
     counts_[k] = static_cast<uint16_t>(StoredSectors(layout_, src));
@@ -167,8 +171,9 @@ class Writer {
     result_.dosError = code;
     result_.file = file;
     std::string who = file < 0 ? "IMAGE " + DosNameOf(image_.name) : DosNameOf(files_[static_cast<size_t>(file)].name);
-    result_.message = code == kDosSizeChanged ? who + ": SIZE CHANGED SINCE IT WAS LISTED"
-                                              : who + ": DOS ERROR " + std::to_string(code);
+    result_.message = code == kDosSizeChanged   ? who + ": SIZE CHANGED SINCE IT WAS LISTED"
+                      : code == kDosTimeChanged ? who + ": CHANGED SINCE IT WAS LISTED"
+                                                : who + ": DOS ERROR " + std::to_string(code);
   }
 
   Dos& dos_;

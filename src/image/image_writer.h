@@ -7,7 +7,8 @@
 // Refused before anything is written: no file, more than 64 files, more data sectors than the
 // density's chains can reach (an empty file is stored as one sector of count 0, and counts as
 // one), or a file that is the image itself. A file whose length differs from its recorded size,
-// or any DOS failure, stops the writing with the DOS code (or kDosSizeChanged) and the file.
+// or of another time than the one listed, or any DOS failure, stops the writing with the DOS code
+// (or kDosSizeChanged, kDosTimeChanged) and the file.
 // Nothing is allocated while writing: one sector buffer, zero fill in fixed blocks.
 #pragma once
 
@@ -26,6 +27,8 @@ struct ImageSource {
   std::string name;     // padded form as listed, e.g. "GAME    .COM"
   int32_t size = 0;     // bytes, as recorded when the file was listed
   uint16_t sectors128 = 0, sectors256 = 0;  // as the PC list keeps them (the writer uses size)
+  uint32_t time = 0;    // packed DOS time as listed; when set, a file opened with another time
+                        // is another file (or an older one changed) and is not read
   // For the command-line tool:
   std::string hostPath = {};                // when set, the file is read from this host path
   const std::vector<uint8_t>* bytes = nullptr;  // when set, these are the file's `size` bytes
@@ -37,13 +40,15 @@ struct ImageSource {
 enum class WriteStatus : uint8_t { kWritten, kRefused, kFailed };
 enum class WriteRefusal : uint8_t { kNone, kNoFiles, kTooManyFiles, kTooBig, kFileIsImage };
 
-// Not a DOS code: the file's length is not the size recorded for it.
+// Not DOS codes: the file's length is not the size recorded for it; the file opened under its
+// name has another time than the one listed.
 constexpr int kDosSizeChanged = -1;
+constexpr int kDosTimeChanged = -2;
 
 struct WriteResult {
   WriteStatus status = WriteStatus::kWritten;
   WriteRefusal refusal = WriteRefusal::kNone;
-  int dosError = 0;       // kFailed: the DOS code, or kDosSizeChanged
+  int dosError = 0;       // kFailed: the DOS code, kDosSizeChanged or kDosTimeChanged
   int file = -1;          // index into the sources of the file concerned; -1 = the image
   uint32_t sectorsUsed = 0;  // data sectors the files take (empty files one each)
   std::string message;    // what happened, in capitals, naming the file

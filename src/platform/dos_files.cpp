@@ -96,10 +96,11 @@ int DosCodeFromErrno(int err, int fallback) {
 void DosAccess::Fail(Dos& dos, int code, const std::string& hostFile, int err) {
   if (dos.pending_ != 0) return;
   dos.pending_ = code;
-  char cwd[PATH_MAX];
   std::string where = hostFile;
-  if (!hostFile.empty() && hostFile[0] != '/' && ::getcwd(cwd, sizeof cwd) != nullptr)
-    where = std::string(cwd) + (cwd[1] ? "/" : "") + hostFile;
+  if (!hostFile.empty() && hostFile[0] != '/') {
+    const std::string cwd = host::CurrentPath();
+    if (!cwd.empty()) where = cwd + (cwd.size() > 1 ? "/" : "") + hostFile;
+  }
   dos.lastErrorHost_ = where;
   dos.lastErrorText_ = err != 0 ? std::string(std::strerror(err)) : std::string(DosErrorWords(code));
 }
@@ -209,6 +210,12 @@ Resolved Resolve(Dos& dos, const DiskFile& f) {
 }
 
 }  // namespace
+
+uint32_t Dos::FileTime(const DiskFile& f) {
+  struct stat st;
+  if (!f.open || ::fstat(f.fd, &st) != 0) return 0;
+  return host::PackedDosTime(st.st_mtim.tv_sec);
+}
 
 bool Dos::SameHostFile(const DiskFile& f, std::string_view name) {
   if (!f.open || pending_) return false;

@@ -81,6 +81,9 @@ class Dos {
   void FileReadBlock(DiskFile& f, void* buffer, uint32_t records, uint32_t& got);
   void FileWriteBlock(DiskFile& f, const void* buffer, uint32_t records);
   void FileSeek(DiskFile& f, uint32_t record);
+  // The packed DOS date and time of the open file's last change, as a search reports it (DOS's
+  // get file date and time); 0 when it is not open. Stores no error.
+  uint32_t FileTime(const DiskFile& f);
   int FileIoError();
   // Whether `name` in the current directory stands for the same host file as the open file `f`
   // (a link or another name included). Stores no error.

@@ -61,6 +61,7 @@ std::vector<ImageSource> MarkedPcFiles(const PcSide& pc) {
     ImageSource s;
     s.name = std::string(e->name.View());
     s.size = e->size;
+    s.time = e->time;
     s.sectors128 = e->sectors128;
     s.sectors256 = e->sectors256;
     files.push_back(std::move(s));
@@ -136,7 +137,8 @@ bool CreateImage(Program& p, Density density) {
   p.console.CatchUpMouse();  // the work looked at no input: clicks made meanwhile are gone
   if (result.status == WriteStatus::kWritten) {
     ShowMessage(p, "IMAGE CREATED", colours::kResultMessage, true);
-  } else if (result.status == WriteStatus::kRefused || result.dosError == kDosSizeChanged) {
+  } else if (result.status == WriteStatus::kRefused || result.dosError == kDosSizeChanged ||
+             result.dosError == kDosTimeChanged) {
     // Nothing was written and an older image stays as it was; the program goes on.
     ShowMessage(p, result.message, colours::kResultMessage, true);
   } else {
