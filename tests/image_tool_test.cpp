@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -299,6 +300,31 @@ TEST(ImageTool, AFileTooLargeIsNamedInWordsAndEveryFileNotWrittenIsListed) {
   EXPECT_FALSE(HostFileExists("out/F4.BIN"));
   EXPECT_FALSE(HostFileExists("big\x1b.atr"));
   EXPECT_FALSE(TemporaryFilesLeft());
+}
+
+// A directory whose path is longer than PATH_MAX: create works there as anywhere, by names
+// relative to it.
+TEST(ImageTool, CreateWorksInADirectoryDeeperThanAPathMayBeLong) {
+  ScratchDir dir;
+  const std::string level(200, 'd');
+  const int depth = 25;  // 25 x 201 bytes: past 4096
+  for (int i = 0; i < depth; ++i) {
+    ASSERT_EQ(::mkdir(level.c_str(), 0755), 0);
+    ASSERT_EQ(::chdir(level.c_str()), 0);
+  }
+  WriteHostFile("GAME.COM", PatternBytes(1000));
+  const ToolRun c = RunTool({"create", "DEEP.ATR", "GAME.COM"});
+  struct stat st;
+  const bool written = ::stat("DEEP.ATR", &st) == 0 && st.st_size == kSingleImageSize;
+  // Back out by relative steps: nothing that takes the whole path can remove the tree.
+  ::unlink("DEEP.ATR");
+  ASSERT_EQ(::unlink("GAME.COM"), 0);
+  for (int i = 0; i < depth; ++i) {
+    ASSERT_EQ(::chdir(".."), 0);
+    ASSERT_EQ(::rmdir(level.c_str()), 0);
+  }
+  EXPECT_EQ(c.status, 0) << c.err;
+  EXPECT_TRUE(written);
 }
 
 TEST(ImageTool, StoredNamesAreTheShortNamesTheProgramShows) {

@@ -29,9 +29,9 @@ void DosAccess::CreateAtHostPath(Dos& dos, DiskFile& f, int recordSize) {
   if (base.empty() || base == "." || base == "..") return Fail(dos, kDosPathNotFound, path, EISDIR);
   std::string shown = path;  // for messages: where the file was named at the create
   if (path[0] != '/') {
-    char cwd[PATH_MAX];
-    if (host::Getcwd(cwd, sizeof cwd) == nullptr) return Fail(dos, DosCodeFromErrno(errno), path, errno);
-    shown = std::string(cwd) + (cwd[1] ? "/" : "") + path;
+    const std::string cwd = host::CurrentPath();
+    if (cwd.empty()) return Fail(dos, DosCodeFromErrno(errno), path, errno);
+    shown = cwd + (cwd.size() > 1 ? "/" : "") + path;
   }
   int dirFd = host::OpenAt(AT_FDCWD, directory.c_str(), O_RDONLY | O_DIRECTORY);
   if (dirFd < 0) return Fail(dos, DosCodeFromErrno(errno), directory, errno);
