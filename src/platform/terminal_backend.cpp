@@ -204,7 +204,7 @@ bool TerminalNameHasMouse(const char* term) {
 // ASCII (an escape sequence among them) is shown as ?.
 std::string ShownTerminalType() {
   const char* term = std::getenv("TERM");
-  if (term == nullptr) return "(none)";
+  if (term == nullptr || *term == '\0') return "(none)";
   std::string shown(term);
   for (char& ch : shown)
     if (ch < 0x20 || ch > 0x7E) ch = '?';

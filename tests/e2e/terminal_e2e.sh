@@ -94,6 +94,16 @@ else
 fi
 t kill-session -t unknown
 
+# An empty TERM is named as no terminal type at all, as an unset one is, not as a blank.
+t new-session -d -s emptyterm -x 80 -y 50 -c "$WORK" \
+  "TERM= '$BIN' 2>'$WORK/emptyterm.err'; echo orbis-exit=\$?; exec sleep 60"
+if wait_until 5 screen_has emptyterm "orbis-exit=1" && grep -qF "terminal type (none) is not known" "$WORK/emptyterm.err"; then
+  pass "empty terminal type: named (none), status 1"
+else
+  fail "empty terminal type: $(t capture-pane -p -t emptyterm | grep orbis-exit) '$(cat "$WORK/emptyterm.err" 2>/dev/null)'"
+fi
+t kill-session -t emptyterm
+
 # A terminal type holding control bytes is named without them: nothing of it reaches the terminal.
 t new-session -d -s badterm -x 80 -y 50 -c "$WORK" \
   "TERM=\$(printf 'no\\033[7mterm\\007') '$BIN' 2>'$WORK/badterm.err'; echo orbis-exit=\$?; exec sleep 60"
