@@ -84,48 +84,32 @@ else
   fail "not a terminal: status $rc, stderr '$(cat "$WORK/err")'"
 fi
 
-# A terminal type nothing knows: a message, and status 1.
-t new-session -d -s unknown -x 80 -y 50 -c "$WORK" \
-  "TERM=no-such-terminal '$BIN' 2>'$WORK/unknown.err'; echo orbis-exit=\$?; exec sleep 60"
-if wait_until 5 screen_has unknown "orbis-exit=1" && grep -qF "terminal type no-such-terminal is not known" "$WORK/unknown.err"; then
-  pass "unknown terminal type: message and status 1"
-else
-  fail "unknown terminal type: $(t capture-pane -p -t unknown | grep orbis-exit) '$(cat "$WORK/unknown.err" 2>/dev/null)'"
-fi
-t kill-session -t unknown
+# refused_term SESSION TERM-VALUE MESSAGE WHAT: started with that TERM (a shell word), the program
+# ends at once with status 1 and MESSAGE on standard error, which holds no control byte.
+refused_term() {
+  t new-session -d -s "$1" -x 80 -y 50 -c "$WORK" \
+    "TERM=$2 '$BIN' 2>'$WORK/$1.err'; echo orbis-exit=\$?; exec sleep 60"
+  if wait_until 5 screen_has "$1" "orbis-exit=1" && grep -qF "$3" "$WORK/$1.err" &&
+    ! LC_ALL=C grep -q '[[:cntrl:]]' "$WORK/$1.err"; then
+    pass "$4"
+  else
+    fail "$4: $(t capture-pane -p -t "$1" | grep orbis-exit) '$(od -c "$WORK/$1.err" 2>/dev/null | head -3)'"
+  fi
+  t kill-session -t "$1"
+}
 
+refused_term unknown no-such-terminal "terminal type no-such-terminal is not known" \
+  "unknown terminal type: message and status 1"
 # An empty TERM is named as no terminal type at all, as an unset one is, not as a blank.
-t new-session -d -s emptyterm -x 80 -y 50 -c "$WORK" \
-  "TERM= '$BIN' 2>'$WORK/emptyterm.err'; echo orbis-exit=\$?; exec sleep 60"
-if wait_until 5 screen_has emptyterm "orbis-exit=1" && grep -qF "terminal type (none) is not known" "$WORK/emptyterm.err"; then
-  pass "empty terminal type: named (none), status 1"
-else
-  fail "empty terminal type: $(t capture-pane -p -t emptyterm | grep orbis-exit) '$(cat "$WORK/emptyterm.err" 2>/dev/null)'"
-fi
-t kill-session -t emptyterm
-
+refused_term emptyterm "" "terminal type (none) is not known" "empty terminal type: named (none), status 1"
 # A terminal type holding control bytes is named without them: nothing of it reaches the terminal.
-t new-session -d -s badterm -x 80 -y 50 -c "$WORK" \
-  "TERM=\$(printf 'no\\033[7mterm\\007') '$BIN' 2>'$WORK/badterm.err'; echo orbis-exit=\$?; exec sleep 60"
-if wait_until 5 screen_has badterm "orbis-exit=1" && grep -qF "terminal type no?[7mterm? is not known" "$WORK/badterm.err" &&
-  ! LC_ALL=C grep -q '[[:cntrl:]]' "$WORK/badterm.err"; then
-  pass "terminal type with control bytes: named with ? in their place"
-else
-  fail "terminal type with control bytes: $(t capture-pane -p -t badterm | grep orbis-exit) '$(od -c "$WORK/badterm.err" 2>/dev/null | head -3)'"
-fi
-t kill-session -t badterm
-
+refused_term badterm '$(printf "no\033[7mterm\007")' "terminal type no?[7mterm? is not known" \
+  "terminal type with control bytes: named with ? in their place"
 # A terminal type that cannot place the cursor (dumb) cannot show the screen: a message, status 1,
 # rather than a program waiting behind an empty terminal.
 if infocmp dumb >/dev/null 2>&1; then
-  t new-session -d -s dumb -x 80 -y 50 -c "$WORK" \
-    "TERM=dumb '$BIN' 2>'$WORK/dumb.err'; echo orbis-exit=\$?; exec sleep 60"
-  if wait_until 5 screen_has dumb "orbis-exit=1" && grep -qF "terminal type dumb cannot place the cursor" "$WORK/dumb.err"; then
-    pass "terminal type without cursor addressing: message and status 1"
-  else
-    fail "terminal type without cursor addressing: $(t capture-pane -p -t dumb | grep orbis-exit) '$(cat "$WORK/dumb.err" 2>/dev/null)'"
-  fi
-  t kill-session -t dumb
+  refused_term dumb dumb "terminal type dumb cannot place the cursor" \
+    "terminal type without cursor addressing: message and status 1"
 fi
 
 # --- Sizes. ---
