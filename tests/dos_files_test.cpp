@@ -564,6 +564,29 @@ TEST_F(DosFilesTest, AReadOnlyFileIsNeitherReplacedNorErased) {
   });
 }
 
+// In a directory that may be written but not read no listing says what is in the way of a new
+// file (a read-only file, or another spelling of the name): nothing is created there, so nothing
+// there is replaced blindly.
+TEST_F(DosFilesTest, NothingIsCreatedWhereTheDirectoryCannotBeRead) {
+  fs::create_directory("shut");
+  Write("shut/RO.ATR", "keep");
+  ASSERT_EQ(::chmod("shut/RO.ATR", 0444), 0);
+  ASSERT_EQ(::chmod("shut", 0333), 0);
+  testing::ExpectAsUnprivilegedUser([&] {
+    dos.ChangeDirectory("SHUT");
+    if (dos.FileIoError() != 0) return false;
+    bool ok = true;
+    for (const char* name : {"RO      .ATR", "NEW     .ATR"}) {
+      DiskFile f;
+      dos.FileAssign(f, name);
+      dos.FileCreate(f, 16);
+      ok = ok && dos.FileIoError() == kDosAccessDenied && !f.open;
+    }
+    return ok && Read("RO.ATR") == "keep" && !fs::exists("NEW.ATR");
+  });
+  ASSERT_EQ(::chmod("shut", 0755), 0);
+}
+
 TEST_F(DosFilesTest, EraseRemovesTheHostFile) {
   Write("My Long Name.bas", "x");
   Write("keep.txt", "y");
