@@ -2,8 +2,6 @@
 // written; the commands are in tool_*.cpp.
 #include "image/image_tool.h"
 
-#include <cstring>
-
 #include "image/printable_text.h"
 #include "image/tool_commands.h"
 #include "platform/program_version.h"
@@ -90,9 +88,7 @@ int RunImageTool(const std::vector<std::string>& args, ToolText& out, ToolText& 
   int status = tool::Dispatch(io, args);
   out.Flush();
   if (int e = out.WriteError()) {
-    std::string words = PrintableHost(std::strerror(e));
-    if (!words.empty() && words[0] >= 'A' && words[0] <= 'Z') words[0] = static_cast<char>(words[0] - 'A' + 'a');
-    err << "orbisdisk-image: cannot write the output: " << words << "\n";
+    err << "orbisdisk-image: cannot write the output: " << PrintableSystemError(e) << "\n";
     if (status == tool::kDone) status = tool::kRefused;
   }
   err.Flush();

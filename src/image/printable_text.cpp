@@ -83,6 +83,12 @@ std::string PrintableHost(std::string_view utf8, OutputCharset charset) {
   return out;
 }
 
+std::string PrintableSystemError(int err) {
+  std::string words = PrintableHost(std::strerror(err));
+  if (!words.empty() && words[0] >= 'A' && words[0] <= 'Z') words[0] = static_cast<char>(words[0] - 'A' + 'a');
+  return words;
+}
+
 bool HostTextToCp437(std::string_view utf8, std::string& cp437) {
   cp437.clear();
   for (char32_t c : host::DecodeUtf8(utf8)) {

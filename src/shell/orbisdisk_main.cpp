@@ -80,9 +80,7 @@ CommandLine ReadCommandLine(int argc, char** argv) {
 int EndOfPrinting() {
   if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
   const int err = errno != 0 ? errno : EIO;
-  std::string words = orbis::PrintableHost(std::strerror(err));
-  if (!words.empty() && words[0] >= 'A' && words[0] <= 'Z') words[0] = static_cast<char>(words[0] - 'A' + 'a');
-  std::fprintf(stderr, "orbisdisk: cannot write the output: %s\n", words.c_str());
+  std::fprintf(stderr, "orbisdisk: cannot write the output: %s\n", orbis::PrintableSystemError(err).c_str());
   return 1;
 }
 
