@@ -74,7 +74,10 @@ void BulkWalk(PaneContext& p, ButtonIndex button, Walk walk) {
       PcEntry& e = *pc.PcCursor;
       // Once 64 files are marked every further one would be refused, silently: it is passed by.
       const bool take = walk == Walk::kSelect ? e.selection == 0 && pc.PcSelectedCount < kMaxSelectedFiles : e.selection > 0;
-      if (take && IsPlainFile(e)) ToggleSelection(p);
+      // The marks are set here directly: the CREATE buttons follow once, after the walk.
+      if (take && IsPlainFile(e)) {
+        if (walk == Walk::kSelect) SelectPcFile(p, e); else UnselectPcFile(pc, e);
+      }
       StepCursor(pc.PcCursor, pc.PcCursorRow, pc.PcScroll, +1, p.panes.EndOfList);
     }
     UpdateCreateButtons(p);
