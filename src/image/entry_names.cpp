@@ -2,6 +2,7 @@
 
 #include "image/file_extraction.h"
 #include "image/printable_text.h"
+#include "platform/host_cp437.h"
 #include "platform/short_names.h"
 
 namespace orbis {
@@ -16,7 +17,7 @@ std::string PrintedEntryName(const char stored[11]) {
 
 std::string NameArgumentKey(const std::string& arg) {
   std::string cp437;
-  if (!HostTextToCp437(arg, cp437)) return {};
+  if (!host::Utf8ToCp437(arg, cp437)) return {};
   std::string key = UpperDosName(StripFillBlanks(cp437));
   if (!key.empty() && key.back() == '.') key.pop_back();
   return key;

@@ -89,14 +89,4 @@ std::string PrintableSystemError(int err) {
   return words;
 }
 
-bool HostTextToCp437(std::string_view utf8, std::string& cp437) {
-  cp437.clear();
-  for (char32_t c : host::DecodeUtf8(utf8)) {
-    int b = host::UnicodeToCp437(c);
-    if (b < 0 || c == U'\uFFFD') return false;
-    cp437 += static_cast<char>(b);
-  }
-  return true;
-}
-
 }  // namespace orbis

@@ -36,8 +36,5 @@ std::string PrintableHost(std::string_view utf8, OutputCharset charset);
 // The system's words for errno `err` as a message goes on with them after a colon: printable,
 // the first letter in lower case ("no space left on device").
 std::string PrintableSystemError(int err);
-// Converts a UTF-8 argument to code page 437; false when a character has no place in it (or the
-// text is not well-formed UTF-8).
-bool HostTextToCp437(std::string_view utf8, std::string& cp437);
 
 }  // namespace orbis

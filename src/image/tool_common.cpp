@@ -9,6 +9,7 @@
 
 #include "image/printable_text.h"
 #include "platform/dos_error_text.h"
+#include "platform/host_cp437.h"
 #include "platform/short_names.h"
 
 namespace orbis::tool {
@@ -60,7 +61,7 @@ int LookUpNamedFile(host::NameLookup& names, const std::string& arg, NamedFile& 
   int err = errno;
   // A bare name may be the short name of a file of the current directory.
   std::string cp437;
-  if (err == ENOENT && slash == std::string::npos && HostTextToCp437(arg, cp437)) {
+  if (err == ENOENT && slash == std::string::npos && host::Utf8ToCp437(arg, cp437)) {
     std::string host = names.HostNameOf(".", UpperDosName(StripFillBlanks(cp437)));
     if (!host.empty() && ::stat(host.c_str(), &file.st) == 0) {
       file.path = file.hostName = host;

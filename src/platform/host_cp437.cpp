@@ -48,6 +48,16 @@ std::string Cp437ToUtf8(std::string_view cp437) {
   return out;
 }
 
+bool Utf8ToCp437(std::string_view utf8, std::string& cp437) {
+  cp437.clear();
+  for (char32_t c : DecodeUtf8(utf8)) {
+    int b = UnicodeToCp437(c);
+    if (b < 0 || c == U'\uFFFD') return false;
+    cp437 += static_cast<char>(b);
+  }
+  return true;
+}
+
 std::u32string DecodeUtf8(std::string_view s) {
   std::u32string out;
   size_t i = 0;

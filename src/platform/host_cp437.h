@@ -17,6 +17,9 @@ int UnicodeToCp437(char32_t c);
 void AppendUtf8(std::string& out, char32_t c);
 // A code page 437 string in UTF-8.
 std::string Cp437ToUtf8(std::string_view cp437);
+// UTF-8 text in code page 437, character for character; false when a character has no place in
+// it or the text is not well-formed UTF-8.
+bool Utf8ToCp437(std::string_view utf8, std::string& cp437);
 // Decodes UTF-8; each byte that does not start a well-formed sequence becomes U+FFFD.
 std::u32string DecodeUtf8(std::string_view utf8);
 // DOS upper case of one code page 437 byte (the US country table: accented letters without a

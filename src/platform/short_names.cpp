@@ -28,11 +28,7 @@ bool AllAscii(std::string_view s) {
 std::optional<std::string> ExactCp437(std::string_view hostName) {
   if (AllAscii(hostName)) return std::string(hostName);  // the usual case: the same bytes
   std::string out;
-  for (char32_t c : host::DecodeUtf8(hostName)) {
-    int b = host::UnicodeToCp437(c);
-    if (b < 0 || c == U'\uFFFD') return std::nullopt;
-    out += static_cast<char>(b);
-  }
+  if (!host::Utf8ToCp437(hostName, out)) return std::nullopt;
   return out;
 }
 
