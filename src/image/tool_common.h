@@ -40,6 +40,8 @@ std::string SystemErrorText(int err);
 std::string Shown(const std::string& arg);
 // "1 file", "3 files".
 std::string Count(uint64_t n, const char* one, const char* many);
+// Whether two looks (stat, fstat) are at the same file.
+inline bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 // A file named on the command line.
 struct NamedFile {

@@ -26,9 +26,7 @@ class ExactNameTarget final : public ExtractTarget {
   bool Bind(Dos& dos, const DiskFile& image, const std::string& dosName, DiskFile& out) override {
     std::string hostName = host::Cp437ToUtf8(dosName);
     struct stat a, b;
-    if (image.fd >= 0 && ::fstat(image.fd, &a) == 0 && ::stat(hostName.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
-        a.st_ino == b.st_ino)
-      return false;
+    if (image.fd >= 0 && ::fstat(image.fd, &a) == 0 && ::stat(hostName.c_str(), &b) == 0 && SameFile(a, b)) return false;
     dos.FileAssignHostPath(out, hostName);
     return true;
   }

@@ -17,8 +17,6 @@ namespace {
 
 constexpr int kLockAttempts = 100;  // the image replaced this often while waiting: give up
 
-bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
 // Reads `size` bytes from the start of `fd`; 0, or the errno (EIO when the file is shorter).
 int ReadWhole(int fd, std::vector<uint8_t>& bytes, size_t size) {
   bytes.resize(size);

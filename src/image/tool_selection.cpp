@@ -14,8 +14,6 @@ namespace {
 
 constexpr int32_t kLargestFile = kDoubleImageSize;  // the largest file the PC list shows
 
-bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
 void AddSource(Selection& s, ImageSource source, std::string label) {
   source.sectors128 = static_cast<uint16_t>(SectorsForSize(LayoutOf(kSingleDensity), source.size));
   source.sectors256 = static_cast<uint16_t>(SectorsForSize(LayoutOf(kDoubleDensity), source.size));
