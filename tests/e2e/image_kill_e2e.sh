@@ -23,22 +23,10 @@ start() {
   fi
 }
 
-# Microseconds of the fastest of five whole runs.
-run_time() {
-  local best=1000000 start took
-  for _ in 1 2 3 4 5; do
-    start=$EPOCHREALTIME
-    run "$1" >/dev/null 2>&1
-    took=$(( (${EPOCHREALTIME/./} - ${start/./}) ))
-    [ "$took" -lt "$best" ] && best=$took
-  done
-  echo "$best"
-}
-
 temporaries() { find "$WORK" -name '.orbisdisk-*' | wc -l; }
 
 for what in create extract; do
-  span=$(run_time "$what")
+  span=$(run_time run "$what")
   killed=0 leftover=0
   for r in $(seq 1 "$RUNS"); do
     if [ "$what" = create ]; then cp OLD.ATR GAMES.ATR

@@ -14,18 +14,6 @@ USAGE="image_signals_e2e.sh BUILD_DIR [RUNS]"
 RUNS=${2:-80}
 make_images
 
-# Microseconds of the fastest of five whole runs of a command.
-run_time() {
-  local best=1000000 start took
-  for _ in 1 2 3 4 5; do
-    start=$EPOCHREALTIME
-    "$@" >/dev/null 2>&1
-    took=$(( (${EPOCHREALTIME/./} - ${start/./}) ))
-    [ "$took" -lt "$best" ] && best=$took
-  done
-  echo "$best"
-}
-
 temporaries() { find "$WORK" -name '.orbisdisk-*' | head -3; }
 
 SIGNALS=(TERM INT HUP USR1)

@@ -15,6 +15,17 @@ cd "$WORK" || exit 1
 # A sleep of a fraction of a millisecond without starting a process: a read that times out.
 exec {NEVER}<> <(:)
 pause() { read -r -t "$1" -u "$NEVER" _ 2>/dev/null; }
+# Microseconds of the fastest of five whole runs of a command.
+run_time() {
+  local best=1000000 start took
+  for _ in 1 2 3 4 5; do
+    start=$EPOCHREALTIME
+    "$@" >/dev/null 2>&1
+    took=$(( (${EPOCHREALTIME/./} - ${start/./}) ))
+    [ "$took" -lt "$best" ] && best=$took
+  done
+  echo "$best"
+}
 
 # Sixteen files in in/, NEW.ATR holding them all and OLD.ATR holding the first: what the runs
 # that are stopped part-way write over.
