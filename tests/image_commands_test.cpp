@@ -3,6 +3,8 @@
 // the selections and failures the engine refuses, with nothing lost.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstring>
@@ -267,6 +269,29 @@ TEST_F(ImageCommands, AnImageThatCannotBeWrittenEndsTheProgramAndTheOlderImageSt
   p.buttons.ImageFileName = "DIRIMG  .ATR";
   EXPECT_EXIT(CreateImage(p, kSingleDensity), ::testing::ExitedWithCode(5), "Runtime error 005 at CreateImage\\.");
   EXPECT_TRUE(std::filesystem::is_directory("DIRIMG.ATR"));
+}
+
+// As root in another user's directory, over their set-user-ID program of an extracted name: the
+// file is theirs with their mode, never root's with the image's bytes.
+TEST_F(ImageCommands, ExtractOverAnotherUsersSetUserIdProgramAsRootLeavesItTheirs) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, who may give a file to another user";
+  ASSERT_EQ(::chown(".", 65534, 65534), 0);
+  Image("IA.ATR", kSingleDensity, {300});
+  File("A0", 10);
+  ASSERT_EQ(::chown("A0", 65534, 65534), 0);
+  ASSERT_EQ(::chmod("A0", 04755), 0);
+  Scan();
+  CursorTo("IA      .ATR");
+  DrawPcPane(p);
+  ASSERT_TRUE(ActivateImageSide(p));
+  SelectAll(p);
+  EXPECT_TRUE(ExtractFiles(p));
+  EXPECT_EQ(ReadHostFile("A0"), PatternBytes(300));
+  struct stat st {};
+  ASSERT_EQ(::stat("A0", &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_gid, 65534u);
+  EXPECT_EQ(st.st_mode & 07777, 04755u);
 }
 
 // An image with damaged entries: each one skipped is reported by name, the rest extracted.

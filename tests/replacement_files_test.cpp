@@ -1,7 +1,8 @@
 // How a written file replaces its target: always in the directory opened at the create, however
 // its path is changed before the close; through names nobody can take first; and, when a process
 // is killed outright, with at most one file left behind, which the next write in that directory
-// removes. Each case runs with files that have no name until complete and with temporary names.
+// removes; and never giving anyone more than the replaced file gave. Each case runs with files
+// that have no name until complete and with temporary names.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/audit.h>
@@ -9,6 +10,7 @@
 #include <linux/seccomp.h>
 #include <stddef.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +28,7 @@
 #include "platform/dos_files.h"
 #include "platform/stale_temporaries.h"
 #include "platform/temporary_files.h"
+#include "unprivileged.h"
 #include "write_modes.h"
 
 namespace orbis {
@@ -121,6 +124,180 @@ TEST(ReplacementFiles, AFileLandsInTheDirectoryOfItsCreateWhenThatIsSwappedForAL
         EXPECT_EQ(Names(moved), std::vector<std::string>{"F1.BIN"});
         EXPECT_EQ(Text(moved / "F1.BIN"), "new");
       }
+    }
+  }
+}
+
+// --- Owner and mode: nothing more than the replaced file gave. ---
+
+constexpr uid_t kNobody = 65534;  // the user (and group) tests/unprivileged.h becomes
+
+// The umask for the life of the object.
+class UmaskFor {
+ public:
+  explicit UmaskFor(mode_t mask) : saved_(::umask(mask)) {}
+  ~UmaskFor() { ::umask(saved_); }
+  UmaskFor(const UmaskFor&) = delete;
+  UmaskFor& operator=(const UmaskFor&) = delete;
+
+ private:
+  mode_t saved_;
+};
+
+// Writes `data` over `name` by its name in the current directory (as the screen does) or by its
+// host path (as orbisdisk-image does); the DOS code.
+int WriteOver(Dos& dos, bool byHostPath, const std::string& name, std::string_view data) {
+  DiskFile f;
+  if (byHostPath) dos.FileAssignHostPath(f, (fs::current_path() / name).string());
+  else dos.FileAssign(f, name);
+  dos.FileCreate(f, 1);
+  dos.FileWriteBlock(f, data.data(), static_cast<uint32_t>(data.size()));
+  dos.FileClose(f);
+  return dos.FileIoError();
+}
+
+struct Status {
+  uid_t owner;
+  gid_t group;
+  mode_t mode;
+  bool operator==(const Status&) const = default;
+};
+
+Status StatusOf(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return {0, 0, 0};
+  return {st.st_uid, st.st_gid, static_cast<mode_t>(st.st_mode & 07777)};
+}
+
+std::string Describe(const Status& s) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%u:%u %04o", unsigned{s.owner}, unsigned{s.group}, unsigned{s.mode});
+  return text;
+}
+
+// Another user's set-user-ID program in that user's directory, waiting for root to write over it:
+// the replacement is theirs, with their mode, never root's.
+TEST(ReplacementFiles, AsRootAReplacementKeepsTheOwnerGroupAndModeOfTheFileItReplaces) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, who may give a file to another user";
+  ScratchDir scratch;
+  UmaskFor umask(022);
+  ASSERT_EQ(::chown(".", kNobody, kNobody), 0);
+  const mode_t modes[] = {04755, 02750, 06711, 01644, 0600};
+  for (const WriteMode& mode : kWriteModes) {
+    NamedTemporariesOnly only(mode.named);
+    for (bool byHostPath : {false, true}) {
+      for (mode_t m : modes) {
+        SCOPED_TRACE(std::string(mode.what) + (byHostPath ? ", by host path, " : ", by name, ") + Describe({0, 0, m}));
+        WriteHostFile("PROG.BIN", {'o', 'l', 'd'});
+        ASSERT_EQ(::chown("PROG.BIN", kNobody, kNobody), 0);
+        ASSERT_EQ(::chmod("PROG.BIN", m), 0);
+        Dos dos;
+        ASSERT_EQ(WriteOver(dos, byHostPath, "PROG.BIN", "new"), 0);
+        EXPECT_EQ(Text("PROG.BIN"), "new");
+        EXPECT_EQ(Describe(StatusOf("PROG.BIN")), Describe({kNobody, kNobody, m}));
+      }
+      // A new file is root's, with the mode of a plain create.
+      Dos dos;
+      ASSERT_EQ(WriteOver(dos, byHostPath, "NEW.BIN", "new"), 0);
+      EXPECT_EQ(Describe(StatusOf("NEW.BIN")), Describe({0, 0, 0644}));
+      fs::remove("NEW.BIN");
+    }
+  }
+  EXPECT_EQ(DotNames(), std::vector<std::string>{});
+}
+
+// A writer who cannot give the replacement the old owner or group (an ordinary user over another's
+// file they may write) drops the set-user-ID, set-group-ID and sticky bits and keeps the rest; over
+// their own files everything is kept. Files of another user are made only as root.
+TEST(ReplacementFiles, AWriterWhoCannotKeepTheOwnerDropsTheSetIdBits) {
+  ScratchDir scratch;
+  const bool root = ::geteuid() == 0;
+  const uid_t me = root ? kNobody : ::geteuid();
+  const gid_t myGroup = root ? kNobody : ::getegid();
+  struct Case {
+    const char* name;
+    Status before;
+    mode_t after;  // its mode afterwards, the owner and group being the writer's
+  };
+  std::vector<Case> cases = {{"OWN.BIN", {me, myGroup, 04755}, 04755}, {"OWNSGID.BIN", {me, myGroup, 02770}, 02770}};
+  if (root) {
+    cases.push_back({"ROOTS.BIN", {0, 0, 06777}, 0777});       // root's program, writable by all
+    cases.push_back({"STICKY.BIN", {0, 0, 01666}, 0666});
+    cases.push_back({"THEIRGRP.BIN", {kNobody, 0, 02775}, 0775});  // the owner's, a group not the writer's
+  }
+  for (const WriteMode& mode : kWriteModes) {
+    for (bool byHostPath : {false, true}) {
+      SCOPED_TRACE(std::string(mode.what) + (byHostPath ? ", by host path" : ", by name"));
+      for (const Case& c : cases) {
+        WriteHostFile(c.name, {'o', 'l', 'd'});
+        if (root) {
+          ASSERT_EQ(::chown(c.name, c.before.owner, c.before.group), 0);
+        }
+        ASSERT_EQ(::chmod(c.name, c.before.mode), 0);
+      }
+      testing::ExpectAsUnprivilegedUser([&] {
+        AllowUnnamedReplacementFiles(!mode.named);
+        bool ok = true;
+        for (const Case& c : cases) {
+          Dos dos;
+          const Status expected{me, myGroup, c.after};
+          if (WriteOver(dos, byHostPath, c.name, "new") != 0 || Text(c.name) != "new" || !(StatusOf(c.name) == expected)) {
+            std::fprintf(stderr, "%s: %s, not %s\n", c.name, Describe(StatusOf(c.name)).c_str(), Describe(expected).c_str());
+            ok = false;
+          }
+        }
+        AllowUnnamedReplacementFiles(true);
+        return ok;
+      });
+    }
+  }
+}
+
+// Until it is complete the file is its writer's alone (0600, the writer's own), on both ways, so
+// that nobody can open it meanwhile and read what it is given; its owner and mode come at the close.
+TEST(ReplacementFiles, TheFileBeingWrittenIsItsWritersAloneUntilItIsComplete) {
+  ScratchDir scratch;
+  UmaskFor umask(022);
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown(".", kNobody, kNobody), 0);
+  }
+  const struct {
+    const char* name;
+    mode_t mode;  // 0: no file there yet
+  } targets[] = {{"SHARED.ATR", 0644}, {"SETID.BIN", 04755}, {"NEW.ATR", 0}};
+  for (const WriteMode& mode : kWriteModes) {
+    NamedTemporariesOnly only(mode.named);
+    for (const auto& t : targets) {
+      SCOPED_TRACE(std::string(mode.what) + ", " + t.name);
+      if (t.mode != 0) {
+        WriteHostFile(t.name, {'o', 'l', 'd'});
+        if (root) {
+          ASSERT_EQ(::chown(t.name, kNobody, kNobody), 0);
+        }
+        ASSERT_EQ(::chmod(t.name, t.mode), 0);
+      }
+      const Status final = t.mode == 0 ? Status{::geteuid(), ::getegid(), 0644}
+                                       : root ? Status{kNobody, kNobody, t.mode} : Status{::geteuid(), ::getegid(), t.mode};
+      Dos dos;
+      DiskFile f;
+      dos.FileAssign(f, t.name);
+      dos.FileCreate(f, 1);
+      ASSERT_EQ(dos.FileIoError(), 0);
+      const Status whileWritten{::geteuid(), ::getegid(), 0600};
+      for (int round = 0; round < 2; ++round) {
+        dos.FileWriteBlock(f, std::string(70000, 'n').data(), 70000);  // past the write-behind buffer
+        struct stat st {};
+        ASSERT_EQ(::fstat(f.fd, &st), 0);
+        EXPECT_EQ(Describe({st.st_uid, st.st_gid, static_cast<mode_t>(st.st_mode & 07777)}), Describe(whileWritten));
+        if (!f.tempPath.empty()) {
+          EXPECT_EQ(Describe(StatusOf(f.tempPath)), Describe(whileWritten));
+        }
+      }
+      dos.FileClose(f);
+      ASSERT_EQ(dos.FileIoError(), 0);
+      EXPECT_EQ(Describe(StatusOf(t.name)), Describe(final));
+      EXPECT_EQ(fs::file_size(t.name), 140000u);
     }
   }
 }

@@ -282,39 +282,34 @@ void Dos::FileCreate(DiskFile& f, int recordSize) {
   int dirFd = host::OpenAt(AT_FDCWD, ".", O_RDONLY | O_DIRECTORY);
   if (dirFd < 0) return DosAccess::Fail(*this, DosCodeFromErrno(errno), r.hostName, errno);
   struct stat st;
-  mode_t mode = 0666;
-  bool keepMode = false;
+  ReplacedFile replaced;
   if (host::StatAt(dirFd, r.hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-    if (S_ISREG(st.st_mode)) {
-      mode = st.st_mode & 07777;
-      keepMode = true;
-    } else if (!S_ISLNK(st.st_mode)) {
+    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
       host::Close(dirFd);
       return DosAccess::Fail(*this, kDosAccessDenied, r.hostName, S_ISDIR(st.st_mode) ? EISDIR : EACCES);
     }
+    replaced = ReplacedFileOf(st);
   }
-  DosAccess::StartTemporary(*this, f, recordSize, dirFd, r.hostName, r.hostName, mode, keepMode);
+  DosAccess::StartTemporary(*this, f, recordSize, dirFd, r.hostName, r.hostName, replaced);
 }
 
 void DosAccess::StartTemporary(Dos& dos, DiskFile& f, int recordSize, int dirFd, const std::string& target,
-                               const std::string& shown, mode_t mode, bool keepMode) {
+                               const std::string& shown, const ReplacedFile& replaced) {
   Dos::Impl& impl = *dos.impl_;
   // A file system without unnamed files (EOPNOTSUPP, or EISDIR from a kernel that takes the flag
   // for O_DIRECTORY) gets a named one, which also gives the accurate error of any failure.
   // Leftovers go before a file of this program's own has a name here, so that a kill in between
   // leaves at most that one; not where the first failure says no file can be made at all.
   ReplacementFile file;
-  int unnamedErr = OpenUnnamedReplacementFile(dirFd, file);
+  int unnamedErr = OpenUnnamedReplacementFile(dirFd, replaced, file);
   bool unnamed = unnamedErr == 0;
   if (unnamed || unnamedErr == EOPNOTSUPP || unnamedErr == EISDIR || unnamedErr == EINVAL)
     SweepOnce(impl, dirFd, !unnamed);
-  if (int err = unnamed ? 0 : OpenNamedReplacementFile(dirFd, file)) {
+  if (int err = unnamed ? 0 : OpenNamedReplacementFile(dirFd, replaced, file)) {
     host::Close(dirFd);
     if (err == EEXIST) return DosAccess::Fail(dos, kDosNoTemporaryName, shown, 0);
     return DosAccess::Fail(dos, DosCodeFromErrno(err), shown, err);
   }
-  if (keepMode) host::Fchmod(file.fd, mode);
-  file.replacing = keepMode;
   impl.temporaries.push_back({file, dirFd, target});
   DosAccess::NoteOwnChange(dos, DosAccess::Change::kNothingVisible);
   Opened(f, file.fd, recordSize);

@@ -5,7 +5,8 @@
 // The program sees every host name as a DOS 8.3 short name in capitals (see short_names.h); a
 // name handed in (blank-padded or not) is resolved back to its host file by short name, without
 // regard to case, in the current directory only. Files are written to a temporary file in the same
-// directory that replaces the named file only when closed complete. Transfers are buffered.
+// directory that replaces the named file only when closed complete, and takes over its owner and
+// mode as far as it may (replacement_file.h). Transfers are buffered.
 //
 // While an error is pending, further file operations do nothing, so the first code is the one
 // reported; FileClose still gives the handle back, and a file being written then never replaces

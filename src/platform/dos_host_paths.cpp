@@ -40,8 +40,7 @@ void DosAccess::CreateAtHostPath(Dos& dos, DiskFile& f, int recordSize) {
     Fail(dos, code, shown, err);
   };
   struct stat st;
-  mode_t mode = 0666;
-  bool keepMode = false;
+  ReplacedFile replaced;
   if (host::StatAt(dirFd, base.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
     struct stat to;
     if (S_ISLNK(st.st_mode) && host::StatAt(dirFd, base.c_str(), &to) == 0) {
@@ -50,15 +49,14 @@ void DosAccess::CreateAtHostPath(Dos& dos, DiskFile& f, int recordSize) {
       if (S_ISREG(to.st_mode) && !UserMayWrite(dirFd, base)) return refuse(DosCodeFromErrno(errno), errno);
     } else if (S_ISREG(st.st_mode)) {
       if (!UserMayWrite(dirFd, base)) return refuse(DosCodeFromErrno(errno), errno);
-      mode = st.st_mode & 07777;
-      keepMode = true;
+      replaced = ReplacedFileOf(st);
     } else if (!S_ISLNK(st.st_mode)) {
       return refuse(kDosAccessDenied, S_ISDIR(st.st_mode) ? EISDIR : EACCES);
     }
   } else if (errno != ENOENT) {
     return refuse(DosCodeFromErrno(errno), errno);
   }
-  StartTemporary(dos, f, recordSize, dirFd, base, shown, mode, keepMode);
+  StartTemporary(dos, f, recordSize, dirFd, base, shown, replaced);
   ImplOf(dos).listingStale = true;  // the directory may be the current one
 }
 

@@ -33,6 +33,7 @@ inline int StatAt(int dirFd, const char* path, struct stat* st, int flags = 0) {
 }
 inline int Fstat(int fd, struct stat* st) { ++callCount; return ::fstat(fd, st); }
 inline int Fchmod(int fd, mode_t mode) { ++callCount; return ::fchmod(fd, mode); }
+inline int Fchown(int fd, uid_t owner, gid_t group) { ++callCount; return ::fchown(fd, owner, group); }
 inline int Fstatvfs(int fd, struct statvfs* st) { ++callCount; return ::fstatvfs(fd, st); }
 inline ssize_t GetDents(int fd, void* buffer, size_t n) { ++callCount; return ::getdents64(fd, buffer, n); }
 inline int RenameAt(int fromDir, const char* from, int toDir, const char* to) {

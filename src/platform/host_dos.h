@@ -63,9 +63,10 @@ struct DosAccess {
                             const std::string& shortName = {});
   // Starts writing `f` through a new replacement file in the directory `dirFd` (which `f` takes
   // over) that replaces `target`, a name in that directory (no slash), when `f` is closed
-  // complete; `shown` names the file in messages. The file gets `mode` when `keepMode`.
+  // complete; `shown` names the file in messages. `replaced` is the file at the target now, whose
+  // owner and mode the new one takes over as far as it may (replacement_file.h).
   static void StartTemporary(Dos& dos, DiskFile& f, int recordSize, int dirFd, const std::string& target,
-                             const std::string& shown, mode_t mode, bool keepMode);
+                             const std::string& shown, const ReplacedFile& replaced);
   // FileCreate of a file bound by FileAssignHostPath (dos_host_paths.cpp).
   static void CreateAtHostPath(Dos& dos, DiskFile& f, int recordSize);
 };

@@ -1,5 +1,7 @@
 #include "platform/replacement_file.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 
@@ -10,6 +12,8 @@ namespace orbis {
 namespace {
 
 constexpr int kNameAttempts = 16;  // a random name is taken only when someone makes them all
+constexpr mode_t kWhileWritten = 0600;
+constexpr mode_t kSetIdBits = S_ISUID | S_ISGID | S_ISVTX;
 bool unnamedAllowed = true;
 
 // Whether a file without a name can be linked through /proc/self/fd (looked at once).
@@ -44,7 +48,7 @@ int UnderFreshName(int dirFd, std::string& name, Make make) {
 int LinkInPlace(int dirFd, ReplacementFile& file, const std::string& target) {
   char self[40];
   std::snprintf(self, sizeof self, "/proc/self/fd/%d", file.fd);
-  if (!file.replacing) {
+  if (!file.replaced.exists) {
     if (host::LinkAt(AT_FDCWD, self, dirFd, target.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
     if (errno != EEXIST) return errno;
   }
@@ -55,24 +59,57 @@ int LinkInPlace(int dirFd, ReplacementFile& file, const std::string& target) {
   return host::RenameAt(dirFd, file.name.c_str(), dirFd, target.c_str()) == 0 ? 0 : errno;
 }
 
+// The mode of a plain create: 0666 less the umask (which can only be read by setting it).
+mode_t NewFileMode() {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+// Gives the written file the owner and group of the file it replaces where that can be done (the
+// group alone where only that can), then the mode; the set-id and sticky bits only with both.
+void GiveOwnerAndMode(const ReplacementFile& file) {
+  const ReplacedFile& old = file.replaced;
+  if (!old.exists) {
+    host::Fchmod(file.fd, NewFileMode());
+    return;
+  }
+  struct stat now;
+  if (host::Fstat(file.fd, &now) != 0) return;  // it keeps 0600
+  bool kept = now.st_uid == old.owner && now.st_gid == old.group;
+  if (!kept) {
+    kept = host::Fchown(file.fd, old.owner, old.group) == 0;
+    if (!kept && now.st_gid != old.group) host::Fchown(file.fd, static_cast<uid_t>(-1), old.group);
+  }
+  host::Fchmod(file.fd, kept ? old.mode : old.mode & ~kSetIdBits);
+}
+
 }  // namespace
 
-int OpenUnnamedReplacementFile(int dirFd, ReplacementFile& file) {
+ReplacedFile ReplacedFileOf(const struct stat& st) {
+  if (!S_ISREG(st.st_mode)) return {};
+  return {true, st.st_uid, st.st_gid, static_cast<mode_t>(st.st_mode & 07777)};
+}
+
+int OpenUnnamedReplacementFile(int dirFd, const ReplacedFile& replaced, ReplacementFile& file) {
   file = {};
+  file.replaced = replaced;
   if (!unnamedAllowed || !ProcLinksWork()) return EOPNOTSUPP;
-  file.fd = host::OpenAt(dirFd, ".", O_TMPFILE | O_RDWR, 0666);
+  file.fd = host::OpenAt(dirFd, ".", O_TMPFILE | O_RDWR, kWhileWritten);
   return file.fd >= 0 ? 0 : errno;
 }
 
-int OpenNamedReplacementFile(int dirFd, ReplacementFile& file) {
+int OpenNamedReplacementFile(int dirFd, const ReplacedFile& replaced, ReplacementFile& file) {
   file = {};
+  file.replaced = replaced;
   return UnderFreshName(dirFd, file.name, [&](const std::string& name) {
-    file.fd = host::OpenAt(dirFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+    file.fd = host::OpenAt(dirFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, kWhileWritten);
     return file.fd >= 0 ? 0 : errno;
   });
 }
 
 int FinishReplacementFile(ReplacementFile& file) {
+  GiveOwnerAndMode(file);
   if (!file.name.empty()) {  // named: closed now, as nothing else will read it
     int fd = file.fd;
     file.fd = -1;

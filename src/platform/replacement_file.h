@@ -9,28 +9,51 @@
 // written under a fresh temporary name and renamed over the target at the end. Temporary names
 // (temporary_files.h) are random, tried afresh while taken, and noted for the signal handlers
 // before they exist.
+//
+// Owner and mode, so that a replacement never gives anyone more than the file it replaces did:
+// - on both ways the file is created readable and writable by its writer alone (0600), and keeps
+//   that, and the writer as its owner, until FinishReplacementFile, when all its data is written;
+// - then a replaced regular file passes on its owner and group where the writer may give them
+//   (root may: fchown, before the mode, as a change of owner clears the set-id bits) and its
+//   mode; where the owner or the group cannot be kept, the mode without its set-user-ID,
+//   set-group-ID and sticky bits, and nothing is said;
+// - a new file, or one in place of anything but a regular file, gets 0666 less the umask, as a
+//   plain create gives.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <string>
 
 namespace orbis {
 
+// The regular file at the target when the write began: what the replacement takes over from it.
+struct ReplacedFile {
+  bool exists = false;  // false: nothing to take over (no file, or a link in the way)
+  uid_t owner = 0;
+  gid_t group = 0;
+  mode_t mode = 0;  // permission bits with the set-user-ID, set-group-ID and sticky bits
+};
+// What a file of that status passes on (nothing unless it is a regular file).
+ReplacedFile ReplacedFileOf(const struct stat& st);
+
 struct ReplacementFile {
-  int fd = -1;             // open until put in place or thrown away
-  std::string name;        // its temporary name in the directory; empty while it has none
-  bool replacing = false;  // a file stood at the target at the create: no try at its name alone
+  int fd = -1;            // open until put in place or thrown away
+  std::string name;       // its temporary name in the directory; empty while it has none
+  ReplacedFile replaced;  // what stood at the target at the create; a file: no try at its name alone
 };
 
-// Opens a new file without a name in the directory `dirFd`. 0, or the errno of the failure
-// (EOPNOTSUPP also where unnamed files are not to be used).
-int OpenUnnamedReplacementFile(int dirFd, ReplacementFile& file);
+// Opens a new file without a name in the directory `dirFd`, to replace `replaced`. 0, or the
+// errno of the failure (EOPNOTSUPP also where unnamed files are not to be used).
+int OpenUnnamedReplacementFile(int dirFd, const ReplacedFile& replaced, ReplacementFile& file);
 // Opens a new file under a fresh temporary name there: where there are no unnamed files. 0, or
 // the errno of the failure: EEXIST when every fresh name tried was taken.
-int OpenNamedReplacementFile(int dirFd, ReplacementFile& file);
-// The file is written: what the system reports when a descriptor of it closes (a delayed write
-// error) is asked now, before the file can replace anything. 0, or the errno.
+int OpenNamedReplacementFile(int dirFd, const ReplacedFile& replaced, ReplacementFile& file);
+// The file is written: it gets its owner and mode (above), and what the system reports when a
+// descriptor of it closes (a delayed write error) is asked now, before the file can replace
+// anything. 0, or the errno. An owner or mode the file system refuses is no failure: the file
+// then stays its writer's, or 0600.
 int FinishReplacementFile(ReplacementFile& file);
 // Puts the finished file in place of `target` (a name in `dirFd`) and closes it. 0, or the errno
 // of the failure (EEXIST: every fresh name tried was taken), after which nothing is left of it.
