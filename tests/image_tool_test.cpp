@@ -516,6 +516,38 @@ TEST(ImageTool, BidirectionalControlsAndWhereTheLocaleIsNotUtf8AllButAsciiAreSho
   EXPECT_EQ(doc["entries"].items[1]["name"].text, "\xC2\xA2" "31M.BIN");
 }
 
+// JSON carries every character exactly: the control characters of a stored name (code page 437
+// bytes, each the character of its number below 0x80) and of the image's path (UTF-8: ESC, BEL,
+// DEL, the C1 control NEL, U+202E, and a byte that is not UTF-8, which is U+FFFD) come back as
+// they are, written as \u escapes, so that nothing printed acts on a terminal. The plain listing
+// still shows them as ?.
+TEST(ImageTool, ListJsonKeepsControlCharactersExactAsEscapes) {
+  ScratchDir dir;
+  WriteHostFile("a.bin", PatternBytes(10));
+  const std::string path = "x\x1b[2J\a\x7f\xC2\x85\xE2\x80\xAE\xFF.atr";
+  ASSERT_EQ(RunTool({"create", path, "a.bin"}).status, 0);
+  std::vector<uint8_t> image = ReadHostFile(path);
+  RenameEntry(image, 0, "A\x1b" "B\x01\x7f   B\x9bN");
+  WriteHostFile(path, image);
+  for (OutputCharset charset : {OutputCharset::kUtf8, OutputCharset::kAscii}) {
+    SCOPED_TRACE(charset == OutputCharset::kUtf8 ? "UTF-8" : "ASCII");
+    CharsetFor set(charset);
+    ToolRun r = RunTool({"list", "--json", path});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(PrintableUtf8(r.out)) << r.out;
+    EXPECT_NE(r.out.find("\"x\\u001b[2J\\u0007\\u007f\\u0085\\u202e"), std::string::npos) << r.out;
+    bool ok = false;
+    JsonValue doc = JsonReader(r.out).Read(ok);
+    ASSERT_TRUE(ok) << r.out;
+    EXPECT_EQ(doc["image"].text, "x\x1b[2J\a\x7f\xC2\x85\xE2\x80\xAE\xEF\xBF\xBD.atr");
+    ASSERT_EQ(doc["entries"].items.size(), 1u);
+    EXPECT_EQ(doc["entries"].items[0]["stored"].text, "A\x1b" "B\x01\x7f   .B\xC2\xA2N");
+    EXPECT_TRUE(doc["entries"].items[0]["name"].IsNull());
+  }
+  ToolRun plain = RunTool({"list", path});
+  EXPECT_NE(plain.out.find("\n\"A?B??   .B\xC2\xA2N\" "), std::string::npos) << plain.out;
+}
+
 TEST(ImageTool, OutputThatCannotBeWrittenIsAFailure) {
   ScratchDir dir;
   WriteHostFile("f.bin", PatternBytes(10));

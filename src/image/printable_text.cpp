@@ -20,10 +20,8 @@ bool IsBidiControl(char32_t c) {
   return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
 }
 
-bool IsControl(char32_t c) { return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F) || IsBidiControl(c); }
-
 void AppendShown(std::string& out, char32_t c, OutputCharset charset) {
-  bool hidden = IsControl(c) || c == U'\uFFFD' || (charset == OutputCharset::kAscii && c >= 0x80);
+  bool hidden = IsControlCharacter(c) || c == U'\uFFFD' || (charset == OutputCharset::kAscii && c >= 0x80);
   host::AppendUtf8(out, hidden ? U'?' : c);
 }
 
@@ -49,6 +47,10 @@ bool NamesUtf8(const std::string& locale) {
 }
 
 }  // namespace
+
+bool IsControlCharacter(char32_t c) {
+  return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F) || IsBidiControl(c);
+}
 
 void SetOutputCharset(OutputCharset charset) { outputCharset = charset; }
 OutputCharset CurrentOutputCharset() { return outputCharset; }

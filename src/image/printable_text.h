@@ -4,7 +4,7 @@
 // (U+0080 to U+009F) and the bidirectional controls (U+061C, U+200E, U+200F, U+202A to U+202E,
 // U+2066 to U+2069) are shown as ?, so that nothing printed can act on the terminal or reorder
 // what it shows. Host bytes that are not well-formed UTF-8 are shown as ? too. The result never
-// holds a byte below 0x20.
+// holds a byte below 0x20. (list --json alone keeps those characters, as JSON escapes.)
 //
 // The output character set is UTF-8 unless SetOutputCharset says ASCII (the program does so when
 // its locale's character set is not UTF-8): every character outside ASCII is then shown as ? as
@@ -26,6 +26,10 @@ OutputCharset CurrentOutputCharset();
 // LANG decides; a name that says UTF-8 ("en_US.UTF-8") counts without the system being asked, and
 // so does one the system lacks. The locale is "C" again afterwards.
 OutputCharset LocaleOutputCharset();
+
+// Whether a character is one the conversions below show as ?: a control character (below U+0020,
+// DEL, U+0080 to U+009F) or a bidirectional control.
+bool IsControlCharacter(char32_t c);
 
 // A name from an image: its code page 437 characters (0x20 to 0xFF but 0x7F) in UTF-8.
 std::string PrintableCp437(std::string_view cp437);

@@ -3,6 +3,7 @@
 // sector; a damaged entry shows what is wrong in place of its length. --json prints the same as
 // one JSON document.
 #include <cstdio>
+#include <string_view>
 
 #include "image/entry_names.h"
 #include "image/printable_text.h"
@@ -14,38 +15,43 @@
 namespace orbis::tool {
 namespace {
 
-// A JSON string of printable UTF-8 text: only " and \ need escaping, as it holds no control
-// character; where the output is ASCII, every other character is written as \u escapes.
-std::string Json(const std::string& printable) {
-  std::string out = "\"";
-  if (CurrentOutputCharset() == OutputCharset::kUtf8) {
-    for (char ch : printable) {
-      if (ch == '"' || ch == '\\') out += '\\';
-      out += ch;
-    }
-    return out + "\"";
+// A \u escape of one character (two, a surrogate pair, beyond the basic plane).
+void AppendEscape(std::string& out, char32_t c) {
+  char escape[16];
+  if (c < 0x10000) {
+    std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
+  } else {
+    unsigned v = static_cast<unsigned>(c) - 0x10000;
+    std::snprintf(escape, sizeof escape, "\\u%04x\\u%04x", 0xD800 + (v >> 10), 0xDC00 + (v & 0x3FF));
   }
-  for (char32_t c : host::DecodeUtf8(printable)) {
-    if (c == U'"' || c == U'\\') out += '\\';
-    if (c < 0x80) {
+  out += escape;
+}
+
+// A JSON string of UTF-8 text that keeps every character: " and \ escaped, and written as \u
+// escapes the control and bidirectional control characters (so that nothing printed acts on a
+// terminal) and, where the output is ASCII, every character outside it. A byte that is not
+// UTF-8 is U+FFFD.
+std::string Json(std::string_view utf8) {
+  const bool ascii = CurrentOutputCharset() == OutputCharset::kAscii;
+  std::string out = "\"";
+  for (char32_t c : host::DecodeUtf8(utf8)) {
+    if (c == U'"' || c == U'\\') {
+      out += '\\';
       out += static_cast<char>(c);
-      continue;
-    }
-    char escape[16];
-    if (c < 0x10000) {
-      std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
+    } else if (IsControlCharacter(c) || (ascii && c >= 0x80)) {
+      AppendEscape(out, c);
     } else {
-      unsigned v = static_cast<unsigned>(c) - 0x10000;
-      std::snprintf(escape, sizeof escape, "\\u%04x\\u%04x", 0xD800 + (v >> 10), 0xDC00 + (v & 0x3FF));
+      host::AppendUtf8(out, c);
     }
-    out += escape;
   }
   return out + "\"";
 }
 
-// A name or argument in full for JSON: its UTF-8 characters, controls as ?.
-std::string JsonCp437(const std::string& cp437) { return Json(PrintableCp437(cp437, OutputCharset::kUtf8)); }
-std::string JsonHost(const std::string& arg) { return Json(PrintableHost(arg, OutputCharset::kUtf8)); }
+// A name from an image in full for JSON: its code page 437 characters, each byte below 0x80 the
+// character of its number.
+std::string JsonCp437(const std::string& cp437) { return Json(host::Cp437ToUtf8(cp437)); }
+// A host name or argument in full for JSON: its UTF-8 characters.
+std::string JsonHost(const std::string& arg) { return Json(arg); }
 
 void PrintText(Io& io, const NamedImage& named) {
   const LoadedImage& im = named.image;

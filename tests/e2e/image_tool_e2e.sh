@@ -3,7 +3,7 @@
 # for the image's lock); a file size limit (ulimit -f) makes extract stop as on a full disk, with
 # the files it wrote reported and the words "file too large", instead of ending by SIGXFSZ; an
 # output that cannot be written is a failure; where the locale's character set is not UTF-8 no
-# byte outside ASCII is printed, and JSON keeps the names exact.
+# byte outside ASCII is printed, and JSON keeps the names exact, control characters too.
 # Usage: image_tool_e2e.sh BUILD_DIR
 set -u
 
@@ -69,6 +69,31 @@ elif printf '%s' "$json" | grep -qi '"name": "\\u00c4\\u00d6\\u00dc.TXT"'; then
   pass "POSIX locale: JSON in ASCII, the name as \\u escapes"
 else
   fail "POSIX locale: JSON '$json'"
+fi
+
+# --- control characters in a stored name and in the image's path: JSON keeps them, as escapes a
+# standard parser reads back to exactly what is stored.
+if command -v python3 >/dev/null 2>&1; then
+  hostile=$(printf 'c\033[2J\a\177\302\205\342\200\256.atr')
+  "$TOOL" create "$hostile" e.txt >/dev/null || fail "create an image with control characters in its name"
+  # The first entry's name (sector 361, at byte 16 + 360 * 128, the name 5 bytes into the entry).
+  printf 'A\033B\001\177   BIN' | dd of="$hostile" bs=1 seek=46101 conv=notrunc 2>/dev/null
+  LC_ALL=C.UTF-8 "$TOOL" list --json "$hostile" >hostile.json
+  if LC_ALL=C grep -q '[^ -~]' hostile.json; then
+    fail "JSON of control characters: a byte that is no printable ASCII: $(od -c hostile.json | head -3)"
+  elif python3 -c '
+import json, sys
+doc = json.load(open("hostile.json"))
+sys.exit(0 if doc["image"] == sys.argv[1] and doc["entries"][0]["stored"] == "A\x1bB\x01\x7f   .BIN" else 1)
+' "$hostile"; then
+    pass "JSON of control characters: a standard parser reads back the path and the stored name exactly"
+  else
+    fail "JSON of control characters: '$(cat hostile.json)'"
+  fi
+  case $(LC_ALL=C.UTF-8 "$TOOL" list "$hostile" | tail -1) in '"A?B??   .BIN" '*) ;;
+    *) fail "the plain listing of control characters: '$(LC_ALL=C.UTF-8 "$TOOL" list "$hostile" | tail -1)'" ;; esac
+else
+  echo "SKIP (in part): python3 is not installed; JSON is not read back with a standard parser"
 fi
 
 if [ "$FAILED" != 0 ]; then exit 1; fi
