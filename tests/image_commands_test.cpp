@@ -271,6 +271,18 @@ TEST_F(ImageCommands, AnImageThatCannotBeWrittenEndsTheProgramAndTheOlderImageSt
   EXPECT_TRUE(std::filesystem::is_directory("DIRIMG.ATR"));
 }
 
+// A marked file removed after the scan: the report names the host file as the disk spelled it.
+TEST_F(ImageCommands, AMarkedFileThatVanishedIsNamedInTheReportAsItWasSpelled) {
+  File("a.txt", 100);
+  File("b.txt", 100);
+  Scan();
+  Mark("A       .TXT");
+  Mark("B       .TXT");
+  std::filesystem::remove("b.txt");
+  EXPECT_EXIT(CreateImage(p, kSingleDensity), ::testing::ExitedWithCode(2),
+              "Runtime error 002 at CreateImage\\.\n.*/b\\.txt: no such file\n");
+}
+
 // As root in another user's directory, over their set-user-ID program of an extracted name: the
 // file is theirs with their mode, never root's with the image's bytes.
 TEST_F(ImageCommands, ExtractOverAnotherUsersSetUserIdProgramAsRootLeavesItTheirs) {

@@ -55,6 +55,20 @@ void SweepOnce(Dos::Impl& impl, int dirFd, bool writtenUnderNames) {
   if (TimeToSweep(st.st_size, writtenUnderNames)) RemoveStaleTemporaryFiles(dirFd);
 }
 
+constexpr size_t kMostVanished = 64;  // as many files as can be marked at once
+
+// Notes the entries of `before` that `now` (a later listing of the same directory) lacks.
+void NoteVanished(Dos::Impl& impl, const host::HostDirectory& before, const host::HostDirectory& now) {
+  auto later = now.entries.begin();
+  for (const host::HostEntry& e : before.entries) {
+    while (later != now.entries.end() && later->shortName < e.shortName.View()) ++later;
+    if (later != now.entries.end() && later->shortName == e.shortName.View() && later->hostName == e.hostName) continue;
+    std::erase_if(impl.vanished, [&](const Dos::Impl::Vanished& v) { return v.shortName == e.shortName.View(); });
+    if (impl.vanished.size() == kMostVanished) impl.vanished.erase(impl.vanished.begin());
+    impl.vanished.push_back({e.shortName, std::string(e.hostName.View())});
+  }
+}
+
 void ResetBuffer(DiskFile& f) {
   f.bufferPos = f.bufferLen = 0;
   f.bufferDirty = false;
@@ -79,6 +93,17 @@ void Closed(DiskFile& f) {
 }
 
 }  // namespace
+
+void ListCurrentDirectoryAgain(Dos::Impl& impl) {
+  std::shared_ptr<host::HostDirectory> now = host::ListCurrentDirectory();
+  const host::HostDirectory* before = impl.listing.get();
+  if (before && before->stamp.ino != 0 && before->stamp.dev == now->stamp.dev && before->stamp.ino == now->stamp.ino)
+    NoteVanished(impl, *before, *now);
+  else
+    impl.vanished.clear();
+  impl.listing = std::move(now);
+  impl.listingStale = false;
+}
 
 int DosCodeFromErrno(int err, int fallback) {
   switch (err) {
@@ -109,10 +134,7 @@ const host::HostDirectory& DosAccess::Listing(Dos& dos) {
   Dos::Impl& impl = *dos.impl_;
   host::DirectoryStamp now;
   bool known = host::CurrentDirectoryStamp(now);
-  if (!impl.listing || impl.listingStale || !known || !(impl.listing->stamp == now)) {
-    impl.listing = host::ListCurrentDirectory();
-    impl.listingStale = false;
-  }
+  if (!impl.listing || impl.listingStale || !known || !(impl.listing->stamp == now)) ListCurrentDirectoryAgain(impl);
   return *impl.listing;
 }
 
@@ -187,6 +209,7 @@ struct Resolved {
   int code = 0;                          // 0, or the DOS code of a name that cannot be used
   const host::HostEntry* entry = nullptr;  // the listed entry the name stands for
   std::string hostName;                  // the entry's host name, or the name to create
+  std::string vanished;                  // no entry: the host name of one of that name now gone
 };
 
 // The name of `f` in the current directory: a listed entry, or a valid new name.
@@ -203,6 +226,8 @@ Resolved Resolve(Dos& dos, const DiskFile& f) {
     r.hostName = r.entry->hostName;
   } else if (IsValidDosName(name)) {
     r.hostName = host::Cp437ToUtf8(name);
+    for (const Dos::Impl::Vanished& v : DosAccess::ImplOf(dos).vanished)
+      if (v.shortName == name) r.vanished = v.hostName;
   } else {
     r.code = kDosPathNotFound;
   }
@@ -241,7 +266,8 @@ bool OpenExisting(Dos& dos, DiskFile& f, int recordSize, int flags) {
     if (!S_ISREG(st.st_mode)) return DosAccess::Fail(dos, kDosAccessDenied, hostName, EISDIR), false;
   } else {
     Resolved r = Resolve(dos, f);
-    if (r.code || !r.entry) return DosAccess::Fail(dos, r.code ? r.code : kDosFileNotFound, r.hostName, 0), false;
+    if (r.code || !r.entry)
+      return DosAccess::Fail(dos, r.code ? r.code : kDosFileNotFound, r.vanished.empty() ? r.hostName : r.vanished, 0), false;
     if (r.entry->attr & 0x10) return DosAccess::Fail(dos, kDosAccessDenied, r.hostName, EISDIR), false;
     hostName = r.hostName;
   }

@@ -15,6 +15,7 @@
 #include "platform/dos_files.h"
 #include "platform/host_directory.h"
 #include "platform/replacement_file.h"
+#include "platform/short_names.h"
 
 namespace orbis {
 
@@ -45,7 +46,17 @@ struct Dos::Impl {
   std::vector<Temporary> temporaries;
   // The directories (device, inode) where it was settled whether to remove leftovers of killed runs.
   std::vector<std::pair<dev_t, ino_t>> swept;
+  // Entries of the current directory that a listing showed and the next one of it did not (the
+  // latest few): a file gone since it was listed is named in messages as the disk spelled it.
+  struct Vanished {
+    ShortName shortName;
+    std::string hostName;
+  };
+  std::vector<Vanished> vanished;
 };
+
+// Lists the current directory again, noting the entries that have left it since the last listing.
+void ListCurrentDirectoryAgain(Dos::Impl& impl);
 
 struct DosAccess {
   static Dos::Impl& ImplOf(Dos& dos) { return *dos.impl_; }

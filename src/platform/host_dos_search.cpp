@@ -80,10 +80,7 @@ void Dos::FindFirstEntry(std::string_view pattern, uint8_t mask) {
   bool fresh = impl.listing && !impl.listingStale && impl.searchEndedAt == host::callCount &&
                host::MonotonicMs() - impl.searchEndedAtMs < kListingReuseMs &&
                host::CurrentDirectoryStamp(now) && impl.listing->stamp == now;
-  if (!fresh) {
-    impl.listing = host::ListCurrentDirectory();
-    impl.listingStale = false;
-  }
+  if (!fresh) ListCurrentDirectoryAgain(impl);
   impl.search = impl.listing;
   impl.searchNext = 0;
   impl.searchPattern = Fields(UpperDosName(StripFillBlanks(pattern)));
