@@ -232,6 +232,22 @@ TEST_F(DosFilesTest, ARemovedCurrentDirectoryKeepsItsTitleAndDotDotLeadsOut) {
   EXPECT_EQ(dos.CurrentDirectory(), here);
 }
 
+// A program started in a directory removed before it asked for its path: the title is the path
+// the directory had, as for one removed while the program is in it, never C:\ as if it were the
+// root; ".." leads out all the same.
+TEST_F(DosFilesTest, AProgramStartedInARemovedDirectoryTitlesItByThePathItHad) {
+  fs::create_directories("outer/Long Inner");
+  const std::string here = dos.CurrentDirectory();
+  fs::current_path("outer/Long Inner");
+  fs::remove_all(fs::path(dir_) / "outer");
+  Dos started;
+  EXPECT_EQ(started.CurrentDirectory(), here + "\\OUTER\\LONGIN~1");
+  started.ChangeDirectory("..");
+  EXPECT_EQ(started.FileIoError(), 0);
+  EXPECT_EQ(fs::current_path(), fs::path(dir_));
+  EXPECT_EQ(started.CurrentDirectory(), here);
+}
+
 TEST_F(DosFilesTest, ChangeIntoForbiddenDirectoryIsAccessDenied) {
   fs::create_directory("locked");
   ASSERT_EQ(::chmod("locked", 0), 0);

@@ -1,8 +1,11 @@
 // The DOS directory services: searches, the current directory and the drives. The file system is
 // drive C: and its root is C:\; there are no other drives.
+#include <unistd.h>
+
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <string_view>
 
 #include "platform/dos_files.h"
 #include "platform/host_calls.h"
@@ -48,11 +51,31 @@ bool Matches(const std::string& patternFields, const host::HostEntry& e) {
 // DOS returns hidden, system and directory entries only when the mask asks for them.
 bool Wanted(uint8_t mask, uint8_t attr) { return (attr & 0x16 & ~mask) == 0; }
 
+// The path a removed current directory had, as the system still names it ("/a/b (deleted)"):
+// for a directory removed before the program first asked for its path. Empty where unknown.
+std::string PathOfRemovedCurrentDirectory() {
+  constexpr std::string_view kDeleted = " (deleted)";
+  std::string link(256, '\0');
+  for (;;) {
+    ssize_t n = ::readlink("/proc/self/cwd", link.data(), link.size());
+    if (n < 0) return {};
+    if (static_cast<size_t>(n) < link.size()) {
+      link.resize(static_cast<size_t>(n));
+      break;
+    }
+    link.resize(link.size() * 2);
+  }
+  if (link.empty() || link[0] != '/' || !link.ends_with(kDeleted)) return {};
+  link.resize(link.size() - kDeleted.size());
+  return link;
+}
+
 // The current directory's host path. A directory removed while the program is in it has none:
-// then the path it had is kept.
+// then the path it had is kept, or, when it was removed before the program knew it, asked for.
 std::string HostCwd(Dos::Impl& impl) {
   std::string path = host::CurrentPath();
   if (!path.empty()) return impl.lastCwd = path;
+  if (impl.lastCwd.empty() && errno == ENOENT) impl.lastCwd = PathOfRemovedCurrentDirectory();
   return impl.lastCwd.empty() ? std::string("/") : impl.lastCwd;
 }
 
