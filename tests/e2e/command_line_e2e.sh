@@ -4,16 +4,9 @@
 # and a DIR the program starts in (its title and its image count, in a tmux pane).
 # Usage: command_line_e2e.sh BUILD_DIR
 set -u
-
-BUILD=${1:?usage: command_line_e2e.sh BUILD_DIR}
-BUILD=$(cd "$BUILD" 2>/dev/null && pwd)
-BIN=$BUILD/orbisdisk
-TOOL=$BUILD/orbisdisk-image
-SOURCE=$(cd "$(dirname "$0")/../.." && pwd)
-[ -x "$BIN" ] || { echo "FAIL: $BIN is missing"; exit 1; }
-
-SOCKET="orbis-cmdline-$$"
-. "$(dirname "$0")/tmux_session.bash"
+. "$(dirname "$0")/e2e_lib.bash"
+e2e_init "command line" "${1:-}"
+built "$BIN"
 
 # run ARGS...: the program without a terminal; sets rc, out and err.
 run() {
@@ -97,24 +90,20 @@ if [ "$rc" = 1 ] && [ "$err" = "orbisdisk: needs a terminal" ]; then pass "-- DI
 else fail "-- DIR: status $rc, stderr '$err'"; fi
 
 if ! command -v tmux >/dev/null 2>&1; then
-  echo "SKIP: tmux is not installed; the program was not started in a terminal"
-  [ "$FAILED" = 0 ] && echo "PASS: command line (without a terminal)"
-  exit "$FAILED"
+  echo "note: tmux is not installed; the program was not started in a terminal"
+  finish
 fi
-
-screen_has() { t capture-pane -p -t "$1" 2>/dev/null | grep -qF -- "$2"; }
-t new-session -d -s keeper -x 80 -y 24 "sleep 600" || { fail "tmux server does not start"; exit 1; }
-if infocmp tmux-256color >/dev/null 2>&1; then t set-option -g default-terminal tmux-256color; fi
+keep_server
 
 # In a terminal, a DIR that cannot be entered writes its line and nothing else: the screen is
 # never taken over. Every byte the program writes to the pane is kept.
-t new-session -d -s missing -x 80 -y 50 -c "$WORK" -e LANG=C.UTF-8 "sleep 0.3; '$BIN' '$WORK/missing'; echo orbis-exit=\$?; exec sleep 60"
-t pipe-pane -o -t missing "cat >'$WORK/missing.bytes'"
-if wait_until 5 screen_has missing "orbis-exit=1" && screen_has missing "orbisdisk: $WORK/missing: no such directory" &&
+open_pane missing 80 50 "$WORK" "sleep 0.3; '$BIN' '$WORK/missing'; echo orbis-exit=\$?; exec sleep 60"
+tm pipe-pane -o -t missing "cat >'$WORK/missing.bytes'"
+if wait_until "$E2E_WAIT" screen_has missing "orbis-exit=1" && screen_has missing "orbisdisk: $WORK/missing: no such directory" &&
    grep -qF "no such directory" "$WORK/missing.bytes" && ! LC_ALL=C grep -q $'\033' "$WORK/missing.bytes"; then
   pass "in a terminal: the message and status 1, no byte that touches the screen"
 else
-  fail "in a terminal: $(t capture-pane -p -t missing | grep -v '^$' | head -3); bytes: $(od -c "$WORK/missing.bytes" | head -3)"
+  fail "in a terminal: $(screen missing | grep -v '^$' | head -3); bytes: $(od -c "$WORK/missing.bytes" | head -3)"
 fi
 
 # orbisdisk DIR starts in DIR: its name heads the left pane and its image is counted.
@@ -125,14 +114,13 @@ else
   found="ATARI IMAGE FILES FOUND: 0"
   rm -f "$WORK/start here/GAMES.ATR"
 fi
-t new-session -d -s start -x 80 -y 50 -c "$WORK/elsewhere" -e LANG=C.UTF-8 "'$BIN' '../start here'; echo orbis-exit=\$?; exec sleep 60"
-if wait_until 5 screen_has start "$found" && screen_has start 'STARTH~1'; then
+open_pane start 80 50 "$WORK/elsewhere" "'$BIN' '../start here'; echo orbis-exit=\$?; exec sleep 60"
+if wait_until "$E2E_WAIT" screen_has start "$found" && screen_has start 'STARTH~1'; then
   pass "orbisdisk DIR: started in DIR ($found, title ends in STARTH~1)"
 else
-  fail "orbisdisk DIR: screen: $(t capture-pane -p -t start | grep -v '^ *$' | head -4)"
+  fail "orbisdisk DIR: screen: $(screen start | grep -v '^ *$' | head -4)"
 fi
-t send-keys -t start Q
-wait_until 5 screen_has start "orbis-exit=0" || fail "orbisdisk DIR: Q did not end it with status 0"
+keys start Q
+wait_until "$E2E_WAIT" screen_has start "orbis-exit=0" || fail "orbisdisk DIR: Q did not end it with status 0"
 
-if [ "$FAILED" != 0 ]; then exit 1; fi
-echo "PASS: command line"
+finish

@@ -6,7 +6,8 @@
 # Usage: commands_e2e.sh BUILD_DIR
 set -u
 . "$(dirname "$0")/e2e_lib.bash"
-e2e_init commands "${1:-}"
+e2e_init commands_e2e "${1:-}"
+built "$BIN"
 keep_server
 
 # The files, in list order after "..": places 2 to 9. A.BIN is empty.
@@ -18,14 +19,18 @@ place_of() { local i; for i in "${!NAMES[@]}"; do [ "${NAMES[$i]}" = "$1" ] && e
 # The cursor from place FROM to place TO by Up and Down.
 walk() {  # SESSION FROM TO
   local n=$(($3 - $2)) k
-  if [ $n -gt 0 ]; then for k in $(seq $n); do tm send-keys -t "$1" Down; done; fi
-  if [ $n -lt 0 ]; then for k in $(seq $((-n))); do tm send-keys -t "$1" Up; done; fi
-  sleep 0.3
+  if [ $n -gt 0 ]; then for k in $(seq $n); do keys "$1" Down; done; fi
+  if [ $n -lt 0 ]; then for k in $(seq $((-n))); do keys "$1" Up; done; fi
 }
 # A wait shown on the status line is ended: by F1 (an unassigned key) or a click on an empty cell.
 end_wait() {  # SESSION MODE
   if [ "$2" = keys ]; then keys "$1" F1; else click "$1" 40 45; fi
   settle "$1"
+}
+# The PC row (8 to 32) that shows TEXT, in FOUND.
+find_row() {  # SESSION TEXT
+  for FOUND in $(seq 8 32); do row_has "$1" "$FOUND" "$2" && return 0; done
+  return 1
 }
 
 run() {  # DENSITY(s, e, d) MODE(keys, mouse)
@@ -33,7 +38,7 @@ run() {  # DENSITY(s, e, d) MODE(keys, mouse)
   mkdir -p "$d" "$orig"
   for i in "${!NAMES[@]}"; do head -c "${SIZES[$i]}" /dev/urandom > "$d/${NAMES[$i]}"; done
   start "$s" "$d"
-  wait_for_row "$s" 49 "ATARI IMAGE FILES FOUND: 0" 5 || fail "$s: no found count: $(row "$s" 49)"
+  expect_row "$s" 49 "ATARI IMAGE FILES FOUND: 0" "$s: the found count"
   end_wait "$s" "$mode"
   # Mark six files in the chosen order.
   at=1
@@ -48,14 +53,14 @@ run() {  # DENSITY(s, e, d) MODE(keys, mouse)
     fi
     at=$to
   done
-  row "$s" 38 | grep -qF "FILES SELECTED: 6" || fail "$s: six files marked: $(row "$s" 38)"
+  expect_row "$s" 38 "FILES SELECTED: 6" "$s: six files marked"
   # Create the image.
   if [ "$mode" = keys ]; then
     keys "$s" "$density"
   else
     case $density in s) click "$s" 40 20 ;; e) click "$s" 40 24 ;; d) click "$s" 40 28 ;; esac
   fi
-  wait_for_row "$s" 49 "IMAGE CREATED" 5 || fail "$s: no IMAGE CREATED: $(row "$s" 49)"
+  expect_row "$s" 49 "IMAGE CREATED" "$s: CREATE"
   end_wait "$s" "$mode"
   [ -f "$d/IMAGE.ATR" ] || { fail "$s: no IMAGE.ATR written"; ls "$d"; }
   # The originals go elsewhere, from outside the program; the list is made again.
@@ -67,12 +72,12 @@ run() {  # DENSITY(s, e, d) MODE(keys, mouse)
     end_wait "$s" "$mode"
     local here
     here=$(basename "$d" | tr a-z A-Z)
-    for r in $(seq 8 32); do row "$s" $r | grep -qF "$here " && break; done
-    click "$s" 10 "$r" 2             # ... and back into the directory: a new list
+    wait_until "$E2E_WAIT" find_row "$s" "$here " || fail "$s: $here is not listed in the parent"
+    click "$s" 10 "$FOUND" 2         # ... and back into the directory: a new list
   fi
-  wait_for_row "$s" 49 "ATARI IMAGE FILES FOUND: 1" 5 || fail "$s: the new list: $(row "$s" 49)"
+  expect_row "$s" 49 "ATARI IMAGE FILES FOUND: 1" "$s: the new list"
   end_wait "$s" "$mode"
-  row "$s" 9 | grep -qF "IMAGE   .ATR" || fail "$s: IMAGE.ATR not listed: $(row "$s" 9)"
+  row_has "$s" 9 "IMAGE   .ATR" || fail "$s: IMAGE.ATR not listed: $(row "$s" 9)"
   # Onto the image, to the image side, mark all and extract.
   if [ "$mode" = keys ]; then
     keys "$s" Down Right a x
@@ -82,12 +87,12 @@ run() {  # DENSITY(s, e, d) MODE(keys, mouse)
     click "$s" 40 6
     click "$s" 46 14
   fi
-  wait_for_row "$s" 49 "SELECTED FILES EXTRACTED" 5 || fail "$s: no SELECTED FILES EXTRACTED: $(row "$s" 49)"
+  expect_row "$s" 49 "SELECTED FILES EXTRACTED" "$s: EXTRACT"
   # The order in the image is the order of marking.
   i=8
   for name in "${ORDER[@]}"; do
     local stored="${name%.*}"
-    row "$s" $i | grep -qE "^.{52}[ 0-9]{3}$stored +${name#*.}" || fail "$s: image row $i: $(row "$s" $i), expected $name"
+    row_matches "$s" $i "^.{52}[ 0-9]{3}$stored +${name#*.}" || fail "$s: image row $i: $(row "$s" $i), expected $name"
     i=$((i + 1))
   done
   for name in "${ORDER[@]}"; do
@@ -97,7 +102,7 @@ run() {  # DENSITY(s, e, d) MODE(keys, mouse)
   end_wait "$s" "$mode"
   if [ "$mode" = keys ]; then keys "$s" q; else click "$s" 42 39; fi
   local status
-  status=$(wait_exit "$s" 5)
+  status=$(wait_exit "$s")
   [ "$status" = 0 ] || fail "$s: exit status $status"
   tm kill-session -t "$s" >/dev/null 2>&1
 }
@@ -105,4 +110,4 @@ run() {  # DENSITY(s, e, d) MODE(keys, mouse)
 for density in d s e; do
   for mode in keys mouse; do run $density $mode; done
 done
-finish commands_e2e
+finish

@@ -7,8 +7,9 @@
 # Usage: image_kill_e2e.sh BUILD_DIR [RUNS]
 set -u
 
-USAGE="image_kill_e2e.sh BUILD_DIR [RUNS]"
-. "$(dirname "$0")/tool_lib.bash"
+. "$(dirname "$0")/e2e_lib.bash"
+e2e_init "orbisdisk-image killed outright" "${1:-}"
+built "$TOOL"
 RUNS=${2:-150}
 make_images
 
@@ -60,5 +61,4 @@ for what in create extract; do
   [ "$killed" -gt 0 ] || fail "$what: no run was killed"
 done
 
-if [ "$FAILED" != 0 ]; then exit 1; fi
-echo "PASS: orbisdisk-image killed outright"
+finish

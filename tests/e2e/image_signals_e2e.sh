@@ -9,8 +9,9 @@
 set -u
 set -m  # background jobs in their own process groups, so that SIGINT reaches them
 
-USAGE="image_signals_e2e.sh BUILD_DIR [RUNS]"
-. "$(dirname "$0")/tool_lib.bash"
+. "$(dirname "$0")/e2e_lib.bash"
+e2e_init "orbisdisk-image ended by signals" "${1:-}"
+built "$TOOL"
 RUNS=${2:-80}
 make_images
 
@@ -64,5 +65,4 @@ for what in create extract; do
   [ "$killed" -gt 0 ] || fail "$what: no run was ended by the signal"
 done
 
-if [ "$FAILED" != 0 ]; then exit 1; fi
-echo "PASS: orbisdisk-image ended by signals"
+finish

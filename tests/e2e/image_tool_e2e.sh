@@ -7,14 +7,14 @@
 # Usage: image_tool_e2e.sh BUILD_DIR
 set -u
 
-USAGE="image_tool_e2e.sh BUILD_DIR"
-. "$(dirname "$0")/tool_lib.bash"
-pass() { echo "ok: $*"; }
+. "$(dirname "$0")/e2e_lib.bash"
+e2e_init "orbisdisk-image as a process" "${1:-}"
+built "$TOOL"
 
 # --- 40 adds at once: every one waits its turn, none is lost.
 for i in $(seq 40); do echo "$i" >"f$i.txt"; done
 : >e.txt
-"$TOOL" create C.ATR e.txt >/dev/null || { fail "create does not work at all"; exit 1; }
+"$TOOL" create C.ATR e.txt >/dev/null || { fail "create does not work at all"; finish; }
 pids=()
 for i in $(seq 40); do "$TOOL" add C.ATR "f$i.txt" >"add$i.out" 2>&1 & pids+=($!); done
 bad=0
@@ -93,8 +93,7 @@ sys.exit(0 if doc["image"] == sys.argv[1] and doc["entries"][0]["stored"] == "A\
   case $(LC_ALL=C.UTF-8 "$TOOL" list "$hostile" | tail -1) in '"A?B??   .BIN" '*) ;;
     *) fail "the plain listing of control characters: '$(LC_ALL=C.UTF-8 "$TOOL" list "$hostile" | tail -1)'" ;; esac
 else
-  echo "SKIP (in part): python3 is not installed; JSON is not read back with a standard parser"
+  echo "note: python3 is not installed; JSON is not read back with a standard parser"
 fi
 
-if [ "$FAILED" != 0 ]; then exit 1; fi
-echo "PASS: orbisdisk-image as a process"
+finish

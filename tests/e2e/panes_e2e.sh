@@ -7,8 +7,9 @@
 # Usage: panes_e2e.sh BUILD_DIR
 set -u
 . "$(dirname "$0")/e2e_lib.bash"
-e2e_init panes "${1:-}"
-FIXTURES="$(cd "$(dirname "$0")/../../.." && pwd)/shared/fixtures"
+e2e_init panes_e2e "${1:-}"
+built "$BIN"
+FIXTURES="$SOURCE/../shared/fixtures"
 
 D="$WORK/run"
 mkdir -p "$D/SUB" "$D/OTHER"
@@ -28,33 +29,31 @@ fi
 
 keep_server
 start s "$D"
-wait_for_row s 49 "ATARI IMAGE FILES FOUND" 5 || fail "no found count: $(row s 49)"
-[ "$images" = yes ] && { row s 49 | grep -qF "ATARI IMAGE FILES FOUND: 2" || fail "found count: $(row s 49)"; }
+expect_row s 49 "ATARI IMAGE FILES FOUND" "the found count"
+[ "$images" = yes ] && { row_has s 49 "ATARI IMAGE FILES FOUND: 2" || fail "found count: $(row s 49)"; }
 keys s F1  # ends the found count's wait; an unassigned key only redraws
 settle s
 
-expect_cursor() {  # WHAT ROW: the highlighted PC row
-  local got
-  got=$(cursor_row s 5)
-  [ "$got" = "$2" ] || fail "$1: highlighted row $got, expected $2 ($(row s "$2"))"
-}
+expect_cursor() { expect_value "$1: the highlighted PC row" "$2" cursor_row s 5; }  # WHAT ROW
+expect_frame() { expect_value "$1: the highlighted frame" "$2" active_frame s; }  # WHAT pc|image
 expect_cursor "at start" 8
 keys s Down Down Down
 expect_cursor "three down" 11
-row s 11 | grep -qF "EMPTY0  .ATR  92176" || fail "row 11: $(row s 11)"
+row_has s 11 "EMPTY0  .ATR  92176" || fail "row 11: $(row s 11)"
 if [ "$images" = yes ]; then
-  row s 4 | grep -qF "EMPTY0  .ATR (SINGLE)" || fail "image title: $(row s 4)"
-  row s 8 | grep -qF "F0      BIN     0    0" || fail "an empty entry at sector 0: $(row s 8)"
-  row s 9 | grep -qF "F1      BIN     1    4" || fail "image row 9: $(row s 9)"
+  expect_row s 4 "EMPTY0  .ATR (SINGLE)" "the image title"
+  row_has s 8 "F0      BIN     0    0" || fail "an empty entry at sector 0: $(row s 8)"
+  row_has s 9 "F1      BIN     1    4" || fail "image row 9: $(row s 9)"
 fi
 keys s Up
 expect_cursor "one up" 10
 keys s End
 expect_cursor "End" 32
-row s 32 | grep -qF "C:            » DISKDRIVE «" || fail "the last entry: $(row s 32)"
+row_has s 32 "C:            » DISKDRIVE «" || fail "the last entry: $(row s 32)"
 keys s Home
 expect_cursor "Home" 8
 keys s PPage
+quiet s
 expect_cursor "Page Up at the top" 8
 keys s NPage
 expect_cursor "Page Down" 18
@@ -66,38 +65,38 @@ click s 34 32 2
 expect_cursor "a right click on the down arrow (last)" 32
 click s 34 10
 expect_cursor "the track above the thumb (a page up)" 22
-row s 22 | grep -qF "FILE32" || fail "a page up from the last entry: $(row s 22)"
+row_has s 22 "FILE32" || fail "a page up from the last entry: $(row s 22)"
 
 # MYDOS.ATR is the next to last entry.
 keys s End Up
 expect_cursor "onto MYDOS.ATR" 31
 if [ "$images" = yes ]; then
-  row s 4 | grep -qF "MYDOS   .ATR (SINGLE)" || fail "image title: $(row s 4)"
+  expect_row s 4 "MYDOS   .ATR (SINGLE)" "the image title"
   n=8
   for want in "F0      BIN     1    4" "F1      BIN     1    5" "F125    BIN     1    6" "F126    BIN     2    7" \
               "F250    BIN     2    9" "F5000   BIN    40   11" "F50000  BIN   400   51"; do
-    row s $n | grep -qF "$want" || fail "image row $n: $(row s $n), expected $want"
+    row_has s $n "$want" || fail "image row $n: $(row s $n), expected $want"
     n=$((n + 1))
   done
-  row s 35 | grep -qF "FILES LISTED: 7" || fail "files listed: $(row s 35)"
-  row s 36 | grep -qF "SECTORS USED: 447" || fail "sectors used: $(row s 36)"
-  row s 37 | grep -qF "FREE SECTORS: 261" || fail "free sectors: $(row s 37)"
+  row_has s 35 "FILES LISTED: 7" || fail "files listed: $(row s 35)"
+  row_has s 36 "SECTORS USED: 447" || fail "sectors used: $(row s 36)"
+  row_has s 37 "FREE SECTORS: 261" || fail "free sectors: $(row s 37)"
 fi
 
 # The focus: arrows and clicks.
-[ "$(active_frame s)" = pc ] || fail "the PC frame is not highlighted at first: $(active_frame s)"
+expect_frame "at first" pc
 if [ "$images" = yes ]; then
   keys s Right
-  [ "$(active_frame s)" = image ] || fail "Right arrow: $(active_frame s)"
+  expect_frame "Right arrow" image
   [ "$(cursor_row s 56)" = 8 ] || fail "image cursor row: $(cursor_row s 56)"
   keys s Down
-  [ "$(cursor_row s 56)" = 9 ] || fail "image cursor after Down: $(cursor_row s 56)"
+  expect_value "image cursor after Down" 9 cursor_row s 56
   keys s Left
-  [ "$(active_frame s)" = pc ] || fail "Left arrow: $(active_frame s)"
+  expect_frame "Left arrow" pc
   click s 60 20
-  [ "$(active_frame s)" = image ] || fail "a click on the image pane: $(active_frame s)"
+  expect_frame "a click on the image pane" image
   click s 10 20 2
-  [ "$(active_frame s)" = pc ] || fail "a click on the PC pane: $(active_frame s)"
+  expect_frame "a click on the PC pane" pc
   expect_cursor "the click that only gave the focus" 31
 fi
 
@@ -109,33 +108,34 @@ expect_cursor "two wheel steps down" 14
 wheel s 34 20 64
 expect_cursor "a wheel step up over the bar" 11
 wheel s 60 20 65
+quiet s
 expect_cursor "a wheel step over the inactive pane" 11
 
 # Into SUB and back.
 keys s Home Down Down
 expect_cursor "onto SUB" 10
 keys s Enter
-wait_for_row s 4 "\\SUB" 5 || fail "the title after Enter: $(row s 4)"
-row s 9 | grep -qF "INNER1  .TXT" || fail "SUB's list: $(row s 9)"
+expect_row s 4 "\\SUB" "the title after Enter"
+expect_row s 9 "INNER1  .TXT" "SUB's list"
 expect_cursor "a new list" 8
 keys s F1
 settle s
 keys s Enter
-wait_for_row s 10 "SUB" 5 || fail "back in the parent: $(row s 10)"
-row s 4 | grep -qF "\\SUB" && fail "the title still names SUB: $(row s 4)"
+expect_row s 10 "SUB" "back in the parent"
+row_has s 4 "\\SUB" && fail "the title still names SUB: $(row s 4)"
 expect_cursor "back on SUB" 10
 keys s F1
 settle s
 keys s q
-status=$(wait_exit s 5)
+status=$(wait_exit s)
 [ "$status" = 0 ] || fail "exit status $status"
 
 # 43 rows: the status line on row 42, the rest as at 50 rows.
 start small "$D" 43
-wait_for_row small 42 "ATARI IMAGE FILES FOUND" 5 || fail "43 rows: no found count on row 42: $(row small 42)"
-row small 8 | grep -qF "..            » DIRECTORY «" || fail "43 rows: the list: $(row small 8)"
+expect_row small 42 "ATARI IMAGE FILES FOUND" "43 rows: the found count on row 42"
+row_has small 8 "..            » DIRECTORY «" || fail "43 rows: the list: $(row small 8)"
 keys small q
-status=$(wait_exit small 5)
+status=$(wait_exit small)
 [ "$status" = 0 ] || fail "43 rows: exit status $status"
 
-finish panes_e2e
+finish

@@ -9,11 +9,11 @@
 # Usage: replaced_files_e2e.sh BUILD_DIR
 set -u
 
-USAGE="replaced_files_e2e.sh BUILD_DIR"
-. "$(dirname "$0")/tool_lib.bash"
-OBSERVER=$(dirname "$TOOL")/libreplacement_observer.so
+. "$(dirname "$0")/e2e_lib.bash"
+e2e_init "replaced files keep their owners and give nobody more" "${1:-}"
+built "$TOOL"
+OBSERVER=$BUILD/libreplacement_observer.so
 [ -f "$OBSERVER" ] || { echo "FAIL: $OBSERVER is missing"; exit 1; }
-pass() { echo "ok: $*"; }
 umask 022
 ME=$(id -u)
 NOBODY=65534
@@ -53,8 +53,8 @@ mkdir in
 head -c 4000 /dev/urandom >in/PROG
 head -c 900 /dev/urandom >in/MORE
 head -c 300 /dev/urandom >in/EXTRA
-"$TOOL" create SRC.ATR in/PROG >/dev/null || { fail "create does not work at all"; exit 1; }
-"$TOOL" create BOTH.ATR in/PROG in/MORE >/dev/null || { fail "create does not work at all"; exit 1; }
+"$TOOL" create SRC.ATR in/PROG >/dev/null || { fail "create does not work at all"; finish; }
+"$TOOL" create BOTH.ATR in/PROG in/MORE >/dev/null || { fail "create does not work at all"; finish; }
 
 # --- the writer's own files, without unnamed files: 0600 from the creation on.
 mkdir own
@@ -78,9 +78,8 @@ check_log "create a new image" "$LOG" own/NEW.ATR
 
 # --- as root, another user's files in their directory.
 if [ "$ME" != 0 ]; then
-  echo "SKIP (in part): not root; the files of another user are left out"
-  if [ "$FAILED" != 0 ]; then exit 1; fi
-  exit 0
+  echo "note: not root; the files of another user are left out"
+  finish
 fi
 mkdir theirs
 chown "$NOBODY:$NOBODY" theirs
@@ -124,5 +123,4 @@ for way in unnamed observed; do
 done
 [ -z "$(find . -name '.orbisdisk-*')" ] || fail "temporary files left: $(find . -name '.orbisdisk-*')"
 [ "$FAILED" = 0 ] && pass "as root over another user's files: theirs, with their modes, with unnamed files and without"
-if [ "$FAILED" != 0 ]; then exit 1; fi
-echo "PASS: replaced files keep their owners and give nobody more"
+finish

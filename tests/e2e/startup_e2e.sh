@@ -4,18 +4,18 @@
 # three ways to end it (Q, q, a click on QUIT), each with exit status 0.
 # Usage: startup_e2e.sh BUILD_DIR
 set -u
-
 . "$(dirname "$0")/e2e_lib.bash"
-e2e_init startup "${1:-}"
+e2e_init startup_e2e "${1:-}"
+built "$BIN"
 mkdir "$WORK/run"
 keep_server
 
 # --- The start-up screen ---
 start main "$WORK/run"
-if wait_for_row main 49 "ATARI IMAGE FILES FOUND: 0" 5; then
+if wait_row main 49 "ATARI IMAGE FILES FOUND: 0"; then
   shown=$SECONDS
-  row main 49 | grep -q "STATUS:.*:STATUS" || fail "status frame missing around the found count"
-  if wait_for_row main 49 "STATUS:                                                                :STATUS" 6; then
+  row_matches main 49 "STATUS:.*:STATUS" || fail "status frame missing around the found count"
+  if wait_row main 49 "$EMPTY_STATUS" 6; then
     gone=$((SECONDS - shown))
     [ $gone -ge 2 ] || fail "found count went after ${gone}s, expected about 3"
   else
@@ -26,15 +26,15 @@ else
 fi
 
 # The layout.
-row main 5 | grep -qF "╔═══" || fail "PC pane frame missing on row 5: $(row main 5)"
-row main 6 | grep -qF "No   FILENAME    SIZE  /128/256" || fail "PC heading missing: $(row main 6)"
-row main 6 | grep -qF "SELECT ALL" || fail "SELECT ALL missing: $(row main 6)"
-row main 6 | grep -qF "No   FILENAME   SECT BGIN" || fail "image heading missing: $(row main 6)"
-row main 14 | grep -qF "EXTRACT" || fail "EXTRACT missing: $(row main 14)"
-row main 32 | grep -qF "IMAGE   .ATR" || fail "image name missing: $(row main 32)"
-row main 39 | grep -qF "│ QUIT │" || fail "QUIT button missing: $(row main 39)"
-row main 35 | grep -qF "TOTAL FILES:" || fail "totals labels missing: $(row main 35)"
-row main 8 | grep -qF "▓" || fail "scroll-bar track missing: $(row main 8)"
+row_has main 5 "╔═══" || fail "PC pane frame missing on row 5: $(row main 5)"
+row_has main 6 "No   FILENAME    SIZE  /128/256" || fail "PC heading missing: $(row main 6)"
+row_has main 6 "SELECT ALL" || fail "SELECT ALL missing: $(row main 6)"
+row_has main 6 "No   FILENAME   SECT BGIN" || fail "image heading missing: $(row main 6)"
+row_has main 14 "EXTRACT" || fail "EXTRACT missing: $(row main 14)"
+row_has main 32 "IMAGE   .ATR" || fail "image name missing: $(row main 32)"
+row_has main 39 "│ QUIT │" || fail "QUIT button missing: $(row main 39)"
+row_has main 35 "TOTAL FILES:" || fail "totals labels missing: $(row main 35)"
+row_has main 8 "▓" || fail "scroll-bar track missing: $(row main 8)"
 # Attributes: the title bar on a red background, the found count gone, the buttons' hot keys red.
 title="$(row_e main 1)"
 printf '%s' "$title" | grep -qE $'\e\\[[0-9;]*(41|48;5;1)[;m]' || fail "title bar is not red: $(printf '%q' "$title")"
@@ -43,21 +43,24 @@ printf '%s' "$hot" | grep -qE $'(31|38;5;1)[;m][^\e]*Q' || fail "QUIT hot key is
 tm kill-session -t main
 
 # --- Three ways to quit ---
-quit_with() {  # NAME, then the tmux send-keys arguments
+quit_with() {  # NAME COMMAND...: the input that ends the program
   local name=$1
   shift
   start "$name" "$WORK/run"
-  wait_for_row "$name" 49 "ATARI IMAGE FILES FOUND" 5 || { fail "$name: program did not start"; return; }
-  wait_for_row "$name" 49 "STATUS:                                                                :STATUS" 6
-  tm send-keys -t "$name" "$@"
+  wait_row "$name" 49 "ATARI IMAGE FILES FOUND" || { fail "$name: program did not start"; return; }
+  keys "$name" F1  # ends the found count's wait; an unassigned key only redraws
+  settle "$name"
+  "$@" "$name"
   local status
-  status="$(wait_exit "$name" 5)"
+  status="$(wait_exit "$name")"
   [ "$status" = 0 ] || fail "$name: exit status $status, expected 0"
   tm kill-session -t "$name" >/dev/null 2>&1
 }
-quit_with upper Q
-quit_with lower q
-# A left click on QUIT (column 42, row 39): SGR press and release.
-quit_with click -H 1b 5b 3c 30 3b 34 32 3b 33 39 4d 1b 5b 3c 30 3b 34 32 3b 33 39 6d
+key_Q() { keys "$1" Q; }
+key_q() { keys "$1" q; }
+click_quit() { click "$1" 42 39; }  # the QUIT button: column 42, row 39
+quit_with upper key_Q
+quit_with lower key_q
+quit_with click click_quit
 
-finish startup_e2e
+finish
