@@ -3,10 +3,11 @@
 # density: mark six of eight files in a chosen order, create IMAGE.ATR, move the originals away
 # from outside the program, list the directory again, mark every file of the image and extract
 # them: the files come back byte for byte, in the image in the order they were marked.
-# Usage: commands_e2e.sh BUILD_DIR
+# Usage: commands_e2e.sh BUILD_DIR [CASE]
+# ctest cases: dkeys dmouse skeys smouse ekeys emouse
 set -u
 . "$(dirname "$0")/e2e_lib.bash"
-e2e_init commands_e2e "${1:-}"
+e2e_init commands_e2e "${1:-}" "${2:-}"
 built "$BIN"
 keep_server
 
@@ -108,6 +109,6 @@ run() {  # DENSITY(s, e, d) MODE(keys, mouse)
 }
 
 for density in d s e; do
-  for mode in keys mouse; do run $density $mode; done
+  for mode in keys mouse; do wants_case "$density$mode" && run $density $mode; done
 done
 finish

@@ -1,6 +1,6 @@
 # Shared by every end-to-end script: the built programs, a scratch directory, a tmux server of
 # the script's own, the screen read back as text and as colours, keys and SGR mouse reports, and
-# waits with a time limit. Source it, then call e2e_init NAME BUILD_DIR.
+# waits with a time limit. Source it, then call e2e_init NAME BUILD_DIR [CASE].
 # (Not a test itself: the build runs tests/e2e/*.sh only.)
 #
 # The convention every script keeps:
@@ -11,6 +11,8 @@
 # - Input is sent without a pause. A check of the screen waits for what it expects (expect_row,
 #   wait_until, up to E2E_WAIT seconds) instead of sleeping a fixed time; a check that an input
 #   changed nothing first waits until the program has read all its input (quiet).
+# - A script of several cases names them in a line "# ctest cases: A B ..."; ctest runs each case
+#   as a test of its own (BUILD_DIR CASE), and the script without CASE runs them all.
 
 # The scripts read the screen as UTF-8 text (box lines, » and «) and match it with grep and sed,
 # whatever locale the caller has; a check of another locale sets it for that command alone.
@@ -31,17 +33,22 @@ finish() {
   exit 0
 }
 
-# e2e_init NAME BUILD_DIR: BUILD (absolute), BIN (orbisdisk), TOOL (orbisdisk-image), SOURCE
-# (the source tree), and WORK, a scratch directory that is the current directory and is
+# e2e_init NAME BUILD_DIR [CASE]: BUILD (absolute), BIN (orbisdisk), TOOL (orbisdisk-image), SOURCE
+# (the source tree), CASE, and WORK, a scratch directory that is the current directory and is
 # removed at the end with the tmux server. Wrong usage or an unbuilt program is a failure.
 e2e_init() {
   E2E_NAME=$1
-  [ -n "${2:-}" ] || { echo "FAIL: usage: $(basename "$0") BUILD_DIR"; exit 1; }
+  [ -n "${2:-}" ] || { echo "FAIL: usage: $(basename "$0") BUILD_DIR${3+ [CASE]}"; exit 1; }
   BUILD=$(cd "$2" 2>/dev/null && pwd) || { echo "FAIL: no build directory $2"; exit 1; }
+  CASE=${3:-}
+  if [ -n "$CASE" ] && ! grep -q "^# ctest cases:.* $CASE\( \|\$\)" "$0"; then
+    echo "FAIL: $(basename "$0") has no case $CASE"
+    exit 1
+  fi
   BIN=$BUILD/orbisdisk
   TOOL=$BUILD/orbisdisk-image
   SOURCE=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-  WORK=$(mktemp -d "${TMPDIR:-/tmp}/orbis-$(basename "$0" .sh).XXXXXX")
+  WORK=$(mktemp -d "${TMPDIR:-/tmp}/orbis-$(basename "$0" .sh)${CASE:+-$CASE}.XXXXXX")
   SOCK=$WORK/tmux.sock
   trap 'cd /; [ -S "$SOCK" ] && tmux -S "$SOCK" kill-server >/dev/null 2>&1; rm -rf "$WORK"' EXIT
   trap 'exit 1' INT TERM HUP
@@ -57,6 +64,8 @@ built() {
   local f
   for f in "$@"; do [ -x "$f" ] || { echo "FAIL: $f is not built"; exit 1; }; done
 }
+# wants_case NAME: whether the case NAME runs (the one asked for, or all of them).
+wants_case() { [ -z "$CASE" ] || [ "$CASE" = "$1" ]; }
 
 # wait_until SECONDS COMMAND...: polls every 50 ms until the command succeeds.
 wait_until() {
