@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <climits>
@@ -16,7 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "platform/exit_chain.h"
 #include "platform/runtime_error.h"
@@ -479,14 +477,22 @@ TEST_F(DosFilesTest, OwnWritesKeepTheListingWithoutListingAgain) {
 
 TEST_F(DosFilesTest, ASearchRightAfterTheEndOfAnotherSharesItsListingHoweverOldItIs) {
   for (int i = 0; i < 100; ++i) Write("file" + std::to_string(i), "");
+  uint64_t now = 5000;
+  dos.SetClock([&now] { return now; });
   // The listing grows older than the reuse window (a second) before its search ends, as the
   // listing of a very large directory may.
   dos.FindFirstEntry("*.*", 0x10);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  now += 1100;
   while (dos.SearchError == 0) dos.FindNextEntry();
+  now += 999;
   uint64_t before = Dos::HostCallCount();
   EXPECT_EQ(List(0x3F).size(), 2u + 100u);
   EXPECT_LE(Dos::HostCallCount() - before, 1u);  // the directory's stamp; nothing listed again
+  // A second after the end of a search, the next one lists the directory again.
+  now += 1000;
+  before = Dos::HostCallCount();
+  EXPECT_EQ(List(0x3F).size(), 2u + 100u);
+  EXPECT_GE(Dos::HostCallCount() - before, 100u);  // a look at every entry
 
   // A change of the directory is seen by the next search.
   Write("new.txt", "");

@@ -1,6 +1,6 @@
 // A whole program on the headless back end, for tests: a fresh temporary working directory
-// (removed again afterwards), a scripted back end with a virtual clock, the platform and the
-// program object. Steps queued with AtIdle run, one each, whenever the program blocks waiting for
+// (removed again afterwards), a scripted back end with a virtual clock (which the DOS services
+// read too), the platform and the program object. Steps queued with AtIdle run, one each, whenever the program blocks waiting for
 // input with nothing scripted; a step may look at the screen and script more input. When no step
 // is left, input ends and the command loop returns as after QUIT. onTimedWait sees each step of
 // a timed wait, such as that of a waiting message; onPresent each screen presented.
@@ -43,6 +43,7 @@ class ProbeBackend : public HeadlessBackend {
 struct ProgramHarness {
   explicit ProgramHarness(int rows = 50, bool mouse = true, size_t heapBytes = 16u << 20)
       : backend(rows, mouse), platform(backend, heapBytes), program(platform) {
+    program.dos.SetClock([this] { return backend.NowMs(); });  // the DOS services on the virtual clock too
     backend.onIdle = [this] {
       if (idleSteps.empty()) return;
       auto step = std::move(idleSteps.front());

@@ -177,6 +177,8 @@ void DosAccess::NoteOwnChange(Dos& dos, Change change, const std::string& hostNa
 
 uint64_t Dos::HostCallCount() { return host::callCount; }
 
+void Dos::SetClock(std::function<uint64_t()> nowMs) { impl_->clockMs = std::move(nowMs); }
+
 Dos::Dos() : impl_(new Impl) { RegisterExitProcedure(RemoveTemporaries, impl_); }
 
 Dos::~Dos() {

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -109,6 +110,10 @@ class Dos {
 
   // The system calls the file services have made so far, in all Dos objects (for benchmarks).
   static uint64_t HostCallCount();
+  // The clock, in milliseconds, that times how long a search may share the listing of the one
+  // that ended just before it: the system's monotonic clock unless another is given (a test's,
+  // which it steps instead of sleeping).
+  void SetClock(std::function<uint64_t()> nowMs);
 
   struct Impl;  // the host side, inside the platform layer (host_dos.h)
 

@@ -32,6 +32,7 @@ struct Dos::Impl {
   // reuse window of that end, may share its listing, however long the listing itself took.
   uint64_t searchEndedAt = UINT64_MAX;
   uint64_t searchEndedAtMs = 0;
+  std::function<uint64_t()> clockMs = host::MonotonicMs;  // Dos::SetClock
   // What CurrentDirectory found out about the parents on the way.
   host::DirectoryTitles titles;
   // The current directory's host path as last found: kept for the title and for ".." when the

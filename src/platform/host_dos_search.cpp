@@ -101,7 +101,7 @@ void Dos::FindFirstEntry(std::string_view pattern, uint8_t mask) {
   Impl& impl = *impl_;
   host::DirectoryStamp now;
   bool fresh = impl.listing && !impl.listingStale && impl.searchEndedAt == host::callCount &&
-               host::MonotonicMs() - impl.searchEndedAtMs < kListingReuseMs &&
+               impl.clockMs() - impl.searchEndedAtMs < kListingReuseMs &&
                host::CurrentDirectoryStamp(now) && impl.listing->stamp == now;
   if (!fresh) ListCurrentDirectoryAgain(impl);
   impl.search = impl.listing;
@@ -129,7 +129,7 @@ void Dos::FindNextEntry() {
     } else {
       impl.search.reset();
       impl.searchEndedAt = host::callCount;
-      impl.searchEndedAtMs = host::MonotonicMs();
+      impl.searchEndedAtMs = impl.clockMs();
       SearchError = kDosNoMoreFiles;
       return;
     }
