@@ -1,6 +1,6 @@
-// The layouts other tools write, built here from their facts: double density whose boot sectors
-// hold 128 bytes (183,952 bytes) with DOS 2 or MyDOS, and the 1,040 sectors of enhanced density
-// with DOS 2.5 (a second VTOC in sector 1,024, files above sector 719 flagged 0x03) or MyDOS (a
+// The layouts other tools write, built byte by byte from their facts (atr_builder.h): double
+// density whose boot sectors hold 128 bytes (183,952 bytes) with DOS 2 or MyDOS, and the 1,040
+// sectors of enhanced density with DOS 2.5 (a second VTOC in sector 1,024, files above sector 719 flagged 0x03) or MyDOS (a
 // VTOC in sectors 360 and 359, files with 16-bit links). list, extract and check read them; the
 // catalogue reader lists the same entries.
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "atr_builder.h"
 #include "image/atr_format.h"
 #include "image/catalogue_reader.h"
 #include "image_test_support.h"
@@ -22,114 +23,6 @@ using namespace imagetest;
 using testing::RunTool;
 using testing::ToolRun;
 
-enum class System { kDos2, kMyDos, kDos25 };
-
-class Builder {
- public:
-  Builder(int32_t fileSize, int sectorSize, int sectors, System system)
-      : bytes_(static_cast<size_t>(fileSize)), sectorSize_(sectorSize), sectors_(sectors), system_(system) {
-    bytes_[0] = 0x96;
-    bytes_[1] = 0x02;
-    uint32_t paragraphs = static_cast<uint32_t>(fileSize - 16) / 16;
-    bytes_[2] = static_cast<uint8_t>(paragraphs);
-    bytes_[3] = static_cast<uint8_t>(paragraphs >> 8);
-    bytes_[6] = static_cast<uint8_t>(paragraphs >> 16);
-    bytes_[4] = static_cast<uint8_t>(sectorSize);
-    bytes_[5] = static_cast<uint8_t>(sectorSize >> 8);
-    used_.assign(static_cast<size_t>(sectors) + 1, false);
-  }
-
-  uint8_t* Sector(uint32_t n) {
-    size_t at = n <= 3 ? 16 + (n - 1) * 128 : 16 + 3 * 128 + (n - 4) * static_cast<size_t>(sectorSize_);
-    return bytes_.data() + at;
-  }
-
-  // A file in the sectors given, in that order, under directory entry `index`.
-  void File(int index, const std::string& name11, uint8_t flags, const std::vector<uint16_t>& sectors,
-            const std::vector<uint8_t>& data) {
-    const int room = sectorSize_ - 3;
-    size_t at = 0;
-    for (size_t k = 0; k < sectors.size(); ++k) {
-      uint8_t* s = Sector(sectors[k]);
-      size_t n = std::min(data.size() - at, static_cast<size_t>(room));
-      if (n > 0) std::memcpy(s, data.data() + at, n);
-      at += n;
-      uint16_t next = k + 1 < sectors.size() ? sectors[k + 1] : 0;
-      uint8_t* tail = s + sectorSize_ - 3;
-      if (flags & kLongLinkFlag) {
-        tail[0] = static_cast<uint8_t>(next >> 8);
-      } else {
-        tail[0] = static_cast<uint8_t>(index << 2 | (next >> 8 & 3));
-      }
-      tail[1] = static_cast<uint8_t>(next);
-      tail[2] = static_cast<uint8_t>(n);
-      used_[sectors[k]] = true;
-    }
-    uint8_t* e = Sector(361 + static_cast<uint32_t>(index) / 8) + (index % 8) * 16;
-    e[0] = flags;
-    e[1] = static_cast<uint8_t>(sectors.size());
-    e[2] = static_cast<uint8_t>(sectors.size() >> 8);
-    e[3] = static_cast<uint8_t>(sectors[0]);
-    e[4] = static_cast<uint8_t>(sectors[0] >> 8);
-    std::memcpy(e + 5, name11.data(), 11);
-  }
-
-  bool IsData(uint32_t s) const {
-    switch (system_) {
-      case System::kDos2: return (s >= 4 && s <= 359) || (s >= 369 && s <= 719);
-      case System::kDos25: return (s >= 4 && s <= 359) || (s >= 369 && s <= 719) || (s >= 721 && s <= 1023);
-      case System::kMyDos:
-        return sectors_ == 1040 ? (s >= 4 && s <= 358) || (s >= 369 && s <= 1040) : (s >= 4 && s <= 359) || (s >= 369 && s <= 720);
-    }
-    return false;
-  }
-
-  // The VTOC (and DOS 2.5's second one) for the files written.
-  std::vector<uint8_t> Finish() {
-    uint8_t vtoc[256] = {};
-    uint32_t total = 0, freeLow = 0, freeHigh = 0;
-    for (uint32_t s = 1; s <= static_cast<uint32_t>(sectors_); ++s) {
-      if (!IsData(s)) continue;
-      ++total;
-      if (used_[s]) continue;
-      (s > 719 && system_ == System::kDos25 ? freeHigh : freeLow) += 1;
-      if (system_ != System::kDos25 || s <= 719) vtoc[10 + s / 8] |= static_cast<uint8_t>(0x80 >> (s % 8));
-    }
-    vtoc[0] = sectors_ == 1040 && system_ == System::kMyDos ? 3 : 2;
-    vtoc[1] = static_cast<uint8_t>(total);
-    vtoc[2] = static_cast<uint8_t>(total >> 8);
-    vtoc[3] = static_cast<uint8_t>(freeLow);
-    vtoc[4] = static_cast<uint8_t>(freeLow >> 8);
-    std::memcpy(Sector(360), vtoc, 128);
-    if (vtoc[0] == 3) std::memcpy(Sector(359), vtoc + 128, 128);
-    if (system_ == System::kDos25) {
-      uint8_t* second = Sector(1024);
-      std::memcpy(second, vtoc + 16, 84);
-      for (uint32_t s = 720; s <= 1023; ++s)
-        if (IsData(s) && !used_[s]) second[s / 8 - 6] |= static_cast<uint8_t>(0x80 >> (s % 8));
-      second[122] = static_cast<uint8_t>(freeHigh);
-      second[123] = static_cast<uint8_t>(freeHigh >> 8);
-    }
-    return bytes_;
-  }
-
- private:
-  std::vector<uint8_t> bytes_;
-  int sectorSize_, sectors_;
-  System system_;
-  std::vector<bool> used_;
-};
-
-std::vector<uint16_t> Sectors(uint16_t first, uint16_t last) {
-  std::vector<uint16_t> v;
-  for (uint32_t s = first; s <= last; ++s) v.push_back(static_cast<uint16_t>(s));
-  return v;
-}
-std::vector<uint16_t> Join(std::vector<uint16_t> a, const std::vector<uint16_t>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
 struct Layout {
   const char* what;
   int32_t size;
@@ -140,7 +33,7 @@ struct Layout {
   uint32_t total;
 };
 
-void ExpectRead(const Layout& l, Builder& b, const std::vector<std::pair<std::string, std::vector<uint8_t>>>& files) {
+void ExpectRead(const Layout& l, AtrBuilder& b, const std::vector<std::pair<std::string, std::vector<uint8_t>>>& files) {
   ScratchDir dir;
   WriteHostFile("X.ATR", b.Finish());
   ToolRun list = RunTool({"list", "X.ATR"});
@@ -177,7 +70,7 @@ TEST(ForeignLayouts, DoubleDensityWith128ByteBootSectors) {
     SCOPED_TRACE(dos2 ? "DOS 2" : "MyDOS");
     Layout l{"", kShortBootDoubleImageSize, 256, 720, system, "double (128-byte boot sectors)",
              std::string("double density (128-byte boot sectors), clean") + (dos2 ? ", 1 note" : ""), dos2 ? 707u : 708u};
-    Builder b(l.size, 256, 720, system);
+    AtrBuilder b(l.size, 256, 720, system);
     std::vector<std::pair<std::string, std::vector<uint8_t>>> files = {
         {"F1.BIN", PatternBytes(600)},
         {"ACROSS.DAT", PatternBytes(253 * 3 + 10, 1)},  // 358, 359, then 369 and 370
@@ -195,7 +88,7 @@ TEST(ForeignLayouts, DoubleDensityWith128ByteBootSectors) {
 TEST(ForeignLayouts, EnhancedDensityOf1040SectorsWithDos25) {
   Layout l{"", kDriveEnhancedImageSize, 128, 1040, System::kDos25, "enhanced (1040 sectors)",
            "enhanced density (1040 sectors), clean", 1010};
-  Builder b(l.size, 128, 1040, System::kDos25);
+  AtrBuilder b(l.size, 128, 1040, System::kDos25);
   std::vector<std::pair<std::string, std::vector<uint8_t>>> files = {
       {"LOW.BIN", PatternBytes(300)},
       {"HIGH.DAT", PatternBytes(125 * 5 + 1, 4)},  // over 719, past 720, up to 1,023
@@ -222,7 +115,7 @@ TEST(ForeignLayouts, EnhancedDensityOf1040SectorsWithDos25) {
 TEST(ForeignLayouts, EnhancedDensityOf1040SectorsWithMyDos) {
   Layout l{"", kDriveEnhancedImageSize, 128, 1040, System::kMyDos, "enhanced (1040 sectors)",
            "enhanced density (1040 sectors), clean", 1027};
-  Builder b(l.size, 128, 1040, System::kMyDos);
+  AtrBuilder b(l.size, 128, 1040, System::kMyDos);
   std::vector<std::pair<std::string, std::vector<uint8_t>>> files = {
       {"A.BIN", PatternBytes(400)},
       {"TOP.DAT", PatternBytes(125 * 9, 6)},  // through sector 1,024 to 1,040: 16-bit links
