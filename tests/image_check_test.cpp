@@ -1,6 +1,7 @@
-// orbisdisk-image check: the shared fixtures (clean or notes only, but for the image whose VTOC
-// free count was never lowered), every image create writes in all three densities (clean), and a
-// table of damaged images, each with one fault that check reports (status 1).
+// orbisdisk-image check: the images of other tools, from the shared fixtures and built here (clean
+// or notes only, but for the image whose VTOC free count was never lowered), every image create
+// writes in all three densities (clean), and a table of damaged images, each with one fault that
+// check reports (status 1).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "image/image_check.h"
 #include "image/loaded_image.h"
 #include "image_test_support.h"
+#include "other_tools_images.h"
 #include "tool_run.h"
 
 namespace orbis {
@@ -27,25 +29,29 @@ int Count(const std::string& text, const std::string& what) {
   return n;
 }
 
+void ExpectChecked(const OtherToolImage& e, const std::string& image) {
+  ToolRun r = RunTool({"check", image});
+  EXPECT_EQ(r.status, e.checkStatus) << r.out;
+  for (const std::string& line : e.checkLines) EXPECT_NE(r.out.find(line), std::string::npos) << r.out;
+  EXPECT_EQ(Count(r.out, "problem: "), e.checkStatus) << r.out;
+  EXPECT_EQ(r.err, "");
+}
+
 TEST(ImageCheck, TheFixtures) {
   fs::path folder = ORBIS_SHARED_FIXTURES;
   if (!fs::is_directory(folder)) GTEST_SKIP() << "fixture folder " << folder << " is absent";
-  struct Expected { const char* image; int status; std::vector<std::string> lines; };
-  const std::vector<Expected> fixtures = {
-      {"dos2-sd.atr", 0, {"note: the VTOC counts 707 sectors, as DOS 2 does"}},
-      {"mydos-sd.atr", 0, {}},
-      {"dos2-sd-empty-start0.atr", 0, {"note: F0.BIN: an empty file without a sector (start sector 0)"}},
-      {"dos2-sd-nul-names.atr", 1,
-       {"problem: the VTOC counts 707 free sectors; its bitmap marks 261",
-        "note: F1.BIN: its name is padded with NUL bytes, which are read as blanks"}},
-  };
-  for (const Expected& e : fixtures) {
-    SCOPED_TRACE(e.image);
-    ToolRun r = RunTool({"check", (folder / e.image).string()});
-    EXPECT_EQ(r.status, e.status) << r.out;
-    for (const std::string& line : e.lines) EXPECT_NE(r.out.find(line + ""), std::string::npos) << r.out;
-    EXPECT_EQ(Count(r.out, "problem: "), e.status) << r.out;
-    EXPECT_EQ(r.err, "");
+  for (const OtherToolImage& e : OtherToolImages()) {
+    SCOPED_TRACE(e.fixture);
+    ExpectChecked(e, (folder / e.fixture).string());
+  }
+}
+
+TEST(ImageCheck, TheImagesOfOtherToolsBuiltHere) {
+  for (const OtherToolImage& e : OtherToolImages()) {
+    SCOPED_TRACE(e.fixture);
+    ScratchDir dir;
+    WriteHostFile(e.fixture, BuiltImage(e));
+    ExpectChecked(e, e.fixture);
   }
 }
 
@@ -178,25 +184,39 @@ TEST(ImageCheck, EachDamageIsReported) {
   }
 }
 
+// list's lengths and extract's report of an image (an absolute path), in a directory of their own.
+void ExpectListedLengthsExtracted(const std::string& image) {
+  ScratchDir dir;
+  ToolRun l = RunTool({"list", image});
+  ASSERT_EQ(l.status, 0) << l.err;
+  ToolRun x = RunTool({"extract", image});
+  ASSERT_EQ(x.status, 0) << x.err;
+  for (int n : {0, 1, 125, 126, 250, 5000, 50000}) {
+    std::string file = "F" + std::to_string(n) + ".BIN";
+    if (!HostFileExists(file)) continue;
+    EXPECT_EQ(ReadHostFile(file), PatternBytes(static_cast<size_t>(n))) << file;
+    EXPECT_NE(l.out.find(file), std::string::npos);
+    EXPECT_NE(l.out.find("  " + std::to_string(n) + "\n"), std::string::npos) << l.out;
+    EXPECT_NE(x.out.find("extracted " + file + " (" + std::to_string(n) + (n == 1 ? " byte)" : " bytes)")),
+              std::string::npos);
+  }
+}
+
 TEST(ImageCheck, ListShowsTheLengthsExtractionWrites) {
   fs::path folder = ORBIS_SHARED_FIXTURES;
   if (!fs::is_directory(folder)) GTEST_SKIP() << "fixture folder " << folder << " is absent";
-  for (const char* name : {"dos2-sd.atr", "mydos-sd.atr", "dos2-sd-empty-start0.atr", "dos2-sd-nul-names.atr"}) {
-    SCOPED_TRACE(name);
-    ScratchDir dir;
-    ToolRun l = RunTool({"list", (folder / name).string()});
-    ASSERT_EQ(l.status, 0) << l.err;
-    ToolRun x = RunTool({"extract", (folder / name).string()});
-    ASSERT_EQ(x.status, 0) << x.err;
-    for (int n : {0, 1, 125, 126, 250, 5000, 50000}) {
-      std::string file = "F" + std::to_string(n) + ".BIN";
-      if (!HostFileExists(file)) continue;
-      EXPECT_EQ(ReadHostFile(file), PatternBytes(static_cast<size_t>(n))) << file;
-      EXPECT_NE(l.out.find(file), std::string::npos);
-      EXPECT_NE(l.out.find("  " + std::to_string(n) + "\n"), std::string::npos) << l.out;
-      EXPECT_NE(x.out.find("extracted " + file + " (" + std::to_string(n) + (n == 1 ? " byte)" : " bytes)")),
-                std::string::npos);
-    }
+  for (const OtherToolImage& e : OtherToolImages()) {
+    SCOPED_TRACE(e.fixture);
+    ExpectListedLengthsExtracted(fs::absolute(folder / e.fixture).string());
+  }
+}
+
+TEST(ImageCheck, ListShowsTheLengthsExtractionWritesOfTheImagesBuiltHere) {
+  ScratchDir images;
+  for (const OtherToolImage& e : OtherToolImages()) {
+    SCOPED_TRACE(e.fixture);
+    WriteHostFile(e.fixture, BuiltImage(e));
+    ExpectListedLengthsExtracted((images.Path() / e.fixture).string());
   }
 }
 

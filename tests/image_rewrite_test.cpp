@@ -1,6 +1,6 @@
-// orbisdisk-image add and delete: a fixture image with a file added and one deleted extracts to
-// the bytes it should, its other entries kept in their order; every refusal leaves the image as
-// it was, byte for byte.
+// orbisdisk-image add and delete: an image of another tool (a shared fixture, or one built here
+// with its quirks) with a file added and one deleted extracts to the bytes it should, its other
+// entries and its boot sectors kept; every refusal leaves the image as it was, byte for byte.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 
 #include "image/atr_format.h"
 #include "image_test_support.h"
+#include "other_tools_images.h"
 #include "tool_run.h"
 
 namespace orbis {
@@ -33,43 +34,56 @@ std::vector<std::string> ListedNames(const std::string& image) {
   return names;
 }
 
+// Adds a file to an image of another tool and deletes one of its files: the others, the boot
+// sectors and the DOS 2 count stay.
+void ExpectAddDeleteExtract(const OtherToolImage& f, const std::vector<uint8_t>& original) {
+  const bool dos2 = f.system == System::kDos2;
+  const bool hasEmptyF0 = f.entries[0].size == 0;
+  ScratchDir dir;
+  WriteHostFile("DISK.ATR", original);
+  fs::create_directory("new");
+  WriteHostFile("new/added one.bin", PatternBytes(777, 3));
+  ToolRun a = RunTool({"add", "DISK.ATR", "new/added one.bin"});
+  ASSERT_EQ(a.status, 0) << a.err;
+  EXPECT_NE(a.out.find("added 1 file to DISK.ATR: single density"), std::string::npos) << a.out;
+  ToolRun d = RunTool({"delete", "DISK.ATR", "f125.bin"});
+  ASSERT_EQ(d.status, 0) << d.err;
+  EXPECT_NE(d.out.find("deleted F125.BIN from DISK.ATR"), std::string::npos) << d.out;
+  std::vector<std::string> before;
+  for (const char* n : {"F0.BIN", "F1.BIN", "F126.BIN", "F250.BIN", "F5000.BIN", "F50000.BIN"})
+    if (hasEmptyF0 || std::string(n) != "F0.BIN") before.push_back(n);
+  before.push_back("ADDEDO~1.BIN");
+  EXPECT_EQ(ListedNames("DISK.ATR"), before);
+  fs::create_directory("out");
+  ToolRun x = RunTool({"extract", "DISK.ATR", "-C", "out"});
+  fs::current_path("..");
+  ASSERT_EQ(x.status, 0) << x.err;
+  for (int n : {1, 126, 250, 5000, 50000}) EXPECT_EQ(ReadHostFile("out/F" + std::to_string(n) + ".BIN"), PatternBytes(n));
+  EXPECT_FALSE(HostFileExists("out/F125.BIN"));
+  EXPECT_EQ(ReadHostFile("out/ADDEDO~1.BIN"), PatternBytes(777, 3));
+  // Rewritten in this program's layout, with the image's own boot sectors, and on DOS 2 its count.
+  ToolRun c = RunTool({"check", "DISK.ATR"});
+  EXPECT_EQ(c.status, 0) << c.out;
+  EXPECT_EQ(c.out, dos2 ? "note: the VTOC counts 707 sectors, as DOS 2 does: sector 720 stays unused\n"
+                          "DISK.ATR: single density, clean, 1 note\n"
+                        : "DISK.ATR: single density, clean\n");
+  const std::vector<uint8_t> now = ReadHostFile("DISK.ATR");
+  EXPECT_TRUE(std::equal(original.begin(), original.begin() + 16 + 384, now.begin()));
+}
+
 TEST(ImageRewrite, AddToAFixtureDeleteOneExtractAll) {
   fs::path folder = ORBIS_SHARED_FIXTURES;
   if (!fs::is_directory(folder)) GTEST_SKIP() << "fixture folder " << folder << " is absent";
-  for (const char* fixture : {"dos2-sd.atr", "dos2-sd-nul-names.atr", "dos2-sd-empty-start0.atr", "mydos-sd.atr"}) {
-    SCOPED_TRACE(fixture);
-    const bool dos2 = std::string(fixture).rfind("dos2", 0) == 0;
-    ScratchDir dir;
-    fs::copy_file(folder / fixture, "DISK.ATR");
-    const std::vector<uint8_t> original = ReadHostFile("DISK.ATR");
-    fs::create_directory("new");
-    WriteHostFile("new/added one.bin", PatternBytes(777, 3));
-    ToolRun a = RunTool({"add", "DISK.ATR", "new/added one.bin"});
-    ASSERT_EQ(a.status, 0) << a.err;
-    EXPECT_NE(a.out.find("added 1 file to DISK.ATR: single density"), std::string::npos) << a.out;
-    ToolRun d = RunTool({"delete", "DISK.ATR", "f125.bin"});
-    ASSERT_EQ(d.status, 0) << d.err;
-    EXPECT_NE(d.out.find("deleted F125.BIN from DISK.ATR"), std::string::npos) << d.out;
-    std::vector<std::string> before;
-    for (const char* n : {"F0.BIN", "F1.BIN", "F126.BIN", "F250.BIN", "F5000.BIN", "F50000.BIN"})
-      if (std::string(fixture) != "dos2-sd-nul-names.atr" || std::string(n) != "F0.BIN") before.push_back(n);
-    before.push_back("ADDEDO~1.BIN");
-    EXPECT_EQ(ListedNames("DISK.ATR"), before);
-    fs::create_directory("out");
-    ToolRun x = RunTool({"extract", "DISK.ATR", "-C", "out"});
-    fs::current_path("..");
-    ASSERT_EQ(x.status, 0) << x.err;
-    for (int n : {1, 126, 250, 5000, 50000}) EXPECT_EQ(ReadHostFile("out/F" + std::to_string(n) + ".BIN"), PatternBytes(n));
-    EXPECT_FALSE(HostFileExists("out/F125.BIN"));
-    EXPECT_EQ(ReadHostFile("out/ADDEDO~1.BIN"), PatternBytes(777, 3));
-    // Rewritten in this program's layout, with the image's own boot sectors, and on DOS 2 its count.
-    ToolRun c = RunTool({"check", "DISK.ATR"});
-    EXPECT_EQ(c.status, 0) << c.out;
-    EXPECT_EQ(c.out, dos2 ? "note: the VTOC counts 707 sectors, as DOS 2 does: sector 720 stays unused\n"
-                            "DISK.ATR: single density, clean, 1 note\n"
-                          : "DISK.ATR: single density, clean\n");
-    const std::vector<uint8_t> now = ReadHostFile("DISK.ATR");
-    EXPECT_TRUE(std::equal(original.begin(), original.begin() + 16 + 384, now.begin()));
+  for (const OtherToolImage& f : OtherToolImages()) {
+    SCOPED_TRACE(f.fixture);
+    ExpectAddDeleteExtract(f, ReadHostFile(folder / f.fixture));
+  }
+}
+
+TEST(ImageRewrite, AddToAnImageOfAnotherToolBuiltHereDeleteOneExtractAll) {
+  for (const OtherToolImage& f : OtherToolImages()) {
+    SCOPED_TRACE(f.fixture);
+    ExpectAddDeleteExtract(f, BuiltImage(f));
   }
 }
 

@@ -8,29 +8,23 @@
 set -u
 . "$(dirname "$0")/e2e_lib.bash"
 e2e_init panes_e2e "${1:-}"
-built "$BIN"
-FIXTURES="$SOURCE/../shared/fixtures"
+built "$BIN" "$BUILD/orbis_other_tool_images"
 
 D="$WORK/run"
 mkdir -p "$D/SUB" "$D/OTHER"
 echo inner > "$D/SUB/INNER1.TXT"
 for i in $(seq -w 1 40); do head -c $((10#$i * 100)) /dev/zero > "$D/FILE$i.BIN"; done
-images=no
-if [ -f "$FIXTURES/mydos-sd.atr" ] && [ -f "$FIXTURES/dos2-sd-empty-start0.atr" ]; then
-  cp "$FIXTURES/mydos-sd.atr" "$D/MYDOS.ATR"
-  cp "$FIXTURES/dos2-sd-empty-start0.atr" "$D/EMPTY0.ATR"
-  images=yes
-else
-  echo "SKIP (in part): $FIXTURES is not there, the image checks are left out"
-  head -c 92176 /dev/zero > "$D/EMPTY0.ATR"
-  head -c 92176 /dev/zero > "$D/MYDOS.ATR"
-fi
+# Two images as other tools write them: MyDOS's, and DOS 2's with an empty file at sector 0.
+mkdir "$WORK/images"
+"$BUILD/orbis_other_tool_images" "$WORK/images" || { fail "the images of other tools were not written"; finish; }
+cp "$WORK/images/mydos-sd.atr" "$D/MYDOS.ATR"
+cp "$WORK/images/dos2-sd-empty-start0.atr" "$D/EMPTY0.ATR"
 # The list: "..", OTHER, SUB, EMPTY0.ATR, FILE01.BIN ... FILE40.BIN, MYDOS.ATR, C: (46 entries).
 
 keep_server
 start s "$D"
 expect_row s 49 "ATARI IMAGE FILES FOUND" "the found count"
-[ "$images" = yes ] && { row_has s 49 "ATARI IMAGE FILES FOUND: 2" || fail "found count: $(row s 49)"; }
+row_has s 49 "ATARI IMAGE FILES FOUND: 2" || fail "found count: $(row s 49)"
 keys s F1  # ends the found count's wait; an unassigned key only redraws
 settle s
 
@@ -40,11 +34,9 @@ expect_cursor "at start" 8
 keys s Down Down Down
 expect_cursor "three down" 11
 row_has s 11 "EMPTY0  .ATR  92176" || fail "row 11: $(row s 11)"
-if [ "$images" = yes ]; then
-  expect_row s 4 "EMPTY0  .ATR (SINGLE)" "the image title"
-  row_has s 8 "F0      BIN     0    0" || fail "an empty entry at sector 0: $(row s 8)"
-  row_has s 9 "F1      BIN     1    4" || fail "image row 9: $(row s 9)"
-fi
+expect_row s 4 "EMPTY0  .ATR (SINGLE)" "the image title"
+row_has s 8 "F0      BIN     0    0" || fail "an empty entry at sector 0: $(row s 8)"
+row_has s 9 "F1      BIN     1    4" || fail "image row 9: $(row s 9)"
 keys s Up
 expect_cursor "one up" 10
 keys s End
@@ -70,35 +62,31 @@ row_has s 22 "FILE32" || fail "a page up from the last entry: $(row s 22)"
 # MYDOS.ATR is the next to last entry.
 keys s End Up
 expect_cursor "onto MYDOS.ATR" 31
-if [ "$images" = yes ]; then
-  expect_row s 4 "MYDOS   .ATR (SINGLE)" "the image title"
-  n=8
-  for want in "F0      BIN     1    4" "F1      BIN     1    5" "F125    BIN     1    6" "F126    BIN     2    7" \
-              "F250    BIN     2    9" "F5000   BIN    40   11" "F50000  BIN   400   51"; do
-    row_has s $n "$want" || fail "image row $n: $(row s $n), expected $want"
-    n=$((n + 1))
-  done
-  row_has s 35 "FILES LISTED: 7" || fail "files listed: $(row s 35)"
-  row_has s 36 "SECTORS USED: 447" || fail "sectors used: $(row s 36)"
-  row_has s 37 "FREE SECTORS: 261" || fail "free sectors: $(row s 37)"
-fi
+expect_row s 4 "MYDOS   .ATR (SINGLE)" "the image title"
+n=8
+for want in "F0      BIN     1    4" "F1      BIN     1    5" "F125    BIN     1    6" "F126    BIN     2    7" \
+            "F250    BIN     2    9" "F5000   BIN    40   11" "F50000  BIN   400   51"; do
+  row_has s $n "$want" || fail "image row $n: $(row s $n), expected $want"
+  n=$((n + 1))
+done
+row_has s 35 "FILES LISTED: 7" || fail "files listed: $(row s 35)"
+row_has s 36 "SECTORS USED: 447" || fail "sectors used: $(row s 36)"
+row_has s 37 "FREE SECTORS: 261" || fail "free sectors: $(row s 37)"
 
 # The focus: arrows and clicks.
 expect_frame "at first" pc
-if [ "$images" = yes ]; then
-  keys s Right
-  expect_frame "Right arrow" image
-  [ "$(cursor_row s 56)" = 8 ] || fail "image cursor row: $(cursor_row s 56)"
-  keys s Down
-  expect_value "image cursor after Down" 9 cursor_row s 56
-  keys s Left
-  expect_frame "Left arrow" pc
-  click s 60 20
-  expect_frame "a click on the image pane" image
-  click s 10 20 2
-  expect_frame "a click on the PC pane" pc
-  expect_cursor "the click that only gave the focus" 31
-fi
+keys s Right
+expect_frame "Right arrow" image
+[ "$(cursor_row s 56)" = 8 ] || fail "image cursor row: $(cursor_row s 56)"
+keys s Down
+expect_value "image cursor after Down" 9 cursor_row s 56
+keys s Left
+expect_frame "Left arrow" pc
+click s 60 20
+expect_frame "a click on the image pane" image
+click s 10 20 2
+expect_frame "a click on the PC pane" pc
+expect_cursor "the click that only gave the focus" 31
 
 # The wheel over the list: three entries a step.
 keys s Home
