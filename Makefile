@@ -1,8 +1,10 @@
-# orbisdisk: `make` builds the two programs, `make run` builds everything and starts the program,
-# `make test` builds and runs every test, `make install` installs both programs stripped and their
-# manual pages (PREFIX, default /usr/local, and DESTDIR as usual), `make package` builds a Debian
-# package of them in build/package. make, install and package need only g++, cmake and ncurses and
-# never install packages; run, test and bench need the tests' packages too and, as root, install them.
+# orbisdisk: `make` builds the two programs, `make run` builds the program and starts it, `make test`
+# builds and runs every test, `make install` installs both programs stripped and their manual pages
+# (PREFIX, default /usr/local, and DESTDIR as usual), `make package` builds a Debian package of them
+# in build/package. make, run and install need only g++, cmake and ncurses, package dpkg-dev and
+# file too; test and bench need the tests' packages as well. run, test and bench, as root, install
+# what they need with apt-get; make, install and package never install packages. Each that lacks a
+# package prints the apt-get command that brings it and stops.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 15
@@ -32,7 +34,9 @@ build-fuzz: deps
 	@cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DORBIS_FUZZ=ON -DORBIS_SANITIZE=ON -DORBIS_TESTS=OFF -DORBIS_BENCH=OFF >/dev/null
 	@cmake --build build-fuzz -j $(JOBS)
 
-run: build
+run:
+	@sh tools/check-deps.sh run
+	@sh tools/build-programs.sh "$(BUILD_DIR)" $(JOBS) $(CMAKE_FLAGS)
 	@$(BUILD_DIR)/orbisdisk
 
 test-plain: build
@@ -53,8 +57,9 @@ bench: build
 install: programs
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)" --strip
 
-package: programs
-	@command -v dpkg-shlibdeps >/dev/null || { echo "make package needs dpkg-shlibdeps: apt-get install dpkg-dev"; exit 1; }
+package:
+	@sh tools/check-deps.sh package
+	@sh tools/build-programs.sh "$(BUILD_DIR)" $(JOBS) $(CMAKE_FLAGS)
 	@cd $(BUILD_DIR) && out=$$(cpack -G DEB --config CPackConfig.cmake) || { echo "$$out"; exit 1; }; \
 	  echo "$$out" | sed -n 's/^CPack: - package: \(.*\) generated\.$$/\1/p'
 

@@ -1,10 +1,11 @@
 #!/bin/sh
-# Builds orbisdisk and orbisdisk-image alone, for make install and make package:
+# Builds orbisdisk and orbisdisk-image alone, for make, make run, make install and make package:
 #   build-programs.sh BUILD_DIR JOBS [CMAKE_FLAG...]
-# It needs only g++, cmake and ncurses and installs nothing. An existing build tree is used as it
-# is (so that `sudo make install` after `make` writes nothing into it but the install manifest);
-# it is configured only where it is new or was never generated, where flags are given, or where it asks for the tests and
-# gtest is not there (the tests are then left out of it until `make test` asks for them again).
+# It needs only g++, cmake and ncurses and installs nothing (make run has installed them first).
+# An existing build tree is used as it is (so that `sudo make install` after `make` writes nothing
+# into it but the install manifest); it is configured only where it is new or was never
+# generated, where flags are given, or where it asks for the tests and gtest is not there (the
+# tests are then left out of it until `make test` asks for them again).
 set -e
 cd "$(dirname "$0")/.."
 build_dir="$1"
