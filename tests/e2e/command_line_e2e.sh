@@ -96,9 +96,11 @@ fi
 keep_server
 
 # In a terminal, a DIR that cannot be entered writes its line and nothing else: the screen is
-# never taken over. Every byte the program writes to the pane is kept.
-open_pane missing 80 50 "$WORK" "sleep 0.3; '$BIN' '$WORK/missing'; echo orbis-exit=\$?; exec sleep 60"
+# never taken over. Every byte the program writes to the pane is kept: the program starts once
+# the pane's output goes to the file.
+open_pane missing 80 50 "$WORK" "until [ -e '$WORK/piped' ]; do sleep 0.05; done; '$BIN' '$WORK/missing'; echo orbis-exit=\$?; exec sleep 60"
 tm pipe-pane -o -t missing "cat >'$WORK/missing.bytes'"
+: >"$WORK/piped"
 if wait_until "$E2E_WAIT" screen_has missing "orbis-exit=1" && screen_has missing "orbisdisk: $WORK/missing: no such directory" &&
    grep -qF "no such directory" "$WORK/missing.bytes" && ! LC_ALL=C grep -q $'\033' "$WORK/missing.bytes"; then
   pass "in a terminal: the message and status 1, no byte that touches the screen"

@@ -113,12 +113,6 @@ row_matches() { row "$1" "$2" | grep -qE -- "$3"; }          # SESSION ROW REGEX
 wait_row() { wait_until "${4:-$E2E_WAIT}" row_has "$1" "$2" "$3"; }
 # expect_row SESSION ROW TEXT WHAT: the row comes to show TEXT, or a failure that shows the row.
 expect_row() { wait_row "$1" "$2" "$3" || fail "$4: row $2 is '$(row "$1" "$2")', expected '$3'"; }
-# expect SECONDS WHAT COMMAND...: the command comes to succeed, or a failure named WHAT.
-expect() {
-  local seconds=$1 what=$2
-  shift 2
-  wait_until "$seconds" "$@" || fail "$what"
-}
 exit_status() { screen "$1" | sed -n 's/^orbis-exit=\([0-9]*\).*/\1/p' | head -1; }
 # wait_exit SESSION [SECONDS]: the program's exit status once it has ended, or "still running".
 wait_exit() {
