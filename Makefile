@@ -1,4 +1,4 @@
-# orbisdisk: `make` builds the two programs, `make run` builds the program and starts it, `make test`
+# orbisdisk: `make` builds the two programs, `make run` builds them (no tests) and starts orbisdisk, `make test`
 # builds and runs every test, `make install` installs both programs stripped and their manual pages
 # (PREFIX, default /usr/local, and DESTDIR as usual), `make package` builds a Debian package of them
 # in build/package. make, run and install need only g++, cmake and ncurses, package dpkg-dev and
