@@ -62,7 +62,7 @@ void NoteVanished(Dos::Impl& impl, const host::HostDirectory& before, const host
   auto later = now.entries.begin();
   for (const host::HostEntry& e : before.entries) {
     while (later != now.entries.end() && later->shortName < e.shortName.View()) ++later;
-    if (later != now.entries.end() && later->shortName == e.shortName.View() && later->hostName == e.hostName) continue;
+    if (later != now.entries.end() && later->shortName == e.shortName.View() && later->hostName == e.hostName.View()) continue;
     std::erase_if(impl.vanished, [&](const Dos::Impl::Vanished& v) { return v.shortName == e.shortName.View(); });
     if (impl.vanished.size() == kMostVanished) impl.vanished.erase(impl.vanished.begin());
     impl.vanished.push_back({e.shortName, std::string(e.hostName.View())});
