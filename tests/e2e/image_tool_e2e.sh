@@ -73,6 +73,7 @@ fi
 
 # --- control characters in a stored name and in the image's path: JSON keeps them, as escapes a
 # standard parser reads back to exactly what is stored.
+command -v python3 >/dev/null 2>&1 || fail "python3 is not installed (make test installs it)"
 if command -v python3 >/dev/null 2>&1; then
   hostile=$(printf 'c\033[2J\a\177\302\205\342\200\256.atr')
   "$TOOL" create "$hostile" e.txt >/dev/null || fail "create an image with control characters in its name"
@@ -92,8 +93,6 @@ sys.exit(0 if doc["image"] == sys.argv[1] and doc["entries"][0]["stored"] == "A\
   fi
   case $(LC_ALL=C.UTF-8 "$TOOL" list "$hostile" | tail -1) in '"A?B??   .BIN" '*) ;;
     *) fail "the plain listing of control characters: '$(LC_ALL=C.UTF-8 "$TOOL" list "$hostile" | tail -1)'" ;; esac
-else
-  echo "note: python3 is not installed; JSON is not read back with a standard parser"
 fi
 
 finish
