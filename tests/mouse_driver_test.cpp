@@ -64,7 +64,9 @@ TEST_F(MouseFixture, ButtonStateFollowsPressesAndReleases) {
   EXPECT_EQ(mouse.MouseX(), 88);
 }
 
-TEST_F(MouseFixture, WheelStepsAreKeptWithTheirCellAndDirectionAFewAtMost) {
+// One step is kept at a time; the next waits in the input until it is taken, so that a burst of
+// steps is neither lost nor runs ahead of what came after it.
+TEST_F(MouseFixture, WheelStepsAreKeptOneAtATimeWithTheirCellAndDirectionAndNoneIsLost) {
   EXPECT_FALSE(mouse.WheelStepWaiting());
   backend.MouseWheel(12, 10, -1);
   backend.MouseWheel(13, 11, +1);
@@ -74,6 +76,8 @@ TEST_F(MouseFixture, WheelStepsAreKeptWithTheirCellAndDirectionAFewAtMost) {
   EXPECT_EQ(step.x, 88);
   EXPECT_EQ(step.y, 72);
   EXPECT_EQ(step.direction, -1);
+  EXPECT_FALSE(mouse.TakeWheelStep(step));  // the second waits for a look
+  ASSERT_TRUE(mouse.WheelStepWaiting());
   ASSERT_TRUE(mouse.TakeWheelStep(step));
   EXPECT_EQ(step.x, 96);
   EXPECT_EQ(step.direction, +1);
@@ -81,7 +85,7 @@ TEST_F(MouseFixture, WheelStepsAreKeptWithTheirCellAndDirectionAFewAtMost) {
   for (int i = 0; i < 20; ++i) backend.MouseWheel(5, 5, +1);
   int taken = 0;
   while (mouse.WheelStepWaiting() && mouse.TakeWheelStep(step)) ++taken;
-  EXPECT_EQ(taken, 8);
+  EXPECT_EQ(taken, 20);
   EXPECT_FALSE(mouse.AnyMouseButtonDown());
 }
 

@@ -34,9 +34,12 @@ class ProbeBackend : public HeadlessBackend {
     HeadlessBackend::Present(screen, cursor, pointer);
   }
   bool ReadInput(int timeoutMs, std::vector<InputEvent>& out) override {
-    if (timeoutMs > 0 && onTimedWait) onTimedWait();
     if (timeoutMs < 0 && ScriptEmpty() && onIdle) onIdle();
     return HeadlessBackend::ReadInput(timeoutMs, out);
+  }
+  void Pause(int ms) override {
+    if (onTimedWait) onTimedWait();
+    HeadlessBackend::Pause(ms);
   }
 };
 

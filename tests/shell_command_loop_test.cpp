@@ -185,13 +185,13 @@ TEST(Redraw, UnmatchedInputLeavesTheScreenAndAnExtendedKeyRedraws) {
       {"click on empty screen", [](HeadlessBackend& b) { b.Click(40, 45, kLeftButton); }, false},
       {"click on a button frame", [](HeadlessBackend& b) { b.Click(38, 6, kLeftButton); }, false},
       {"S on the image side", [](HeadlessBackend& b) { b.Key('s'); }, false},
-      {"a click on nothing, then Down in the same wait",  // the key moves; the pass still repeats
+      {"a click on nothing, then Down in the same read",  // each has its pass: the move is drawn
        [](HeadlessBackend& b) {
          b.MousePress(40, 45, kLeftButton, 0);
          b.MouseRelease(40, 45, kLeftButton, 0);
          b.ExtendedKey(80, 0);
        },
-       false},
+       true},
       {"F1", [](HeadlessBackend& b) { b.ExtendedKey(59); }, true},
       {"Insert", [](HeadlessBackend& b) { b.ExtendedKey(82); }, true},
       {"R", [](HeadlessBackend& b) { b.Key('r'); }, true},
@@ -313,6 +313,14 @@ TEST(Clicks, TheLastPollWithAButtonDownDecides) {
          b.MouseRelease(34, 32, kLeftButton, 30);
        },
        true, 6},
+      {"press, release and motion in one read: the release position counts, not the later one",
+       [](HeadlessBackend& b) {
+         b.MousePress(34, 6, kLeftButton);
+         b.MouseRelease(34, 6, kLeftButton, 0);
+         b.MouseMove(10, 20, 0);
+         b.MouseMove(34, 32, 0);
+       },
+       true, 4},
   };
   for (const ClickCase& tc : cases) {
     SCOPED_TRACE(tc.name);
@@ -357,8 +365,8 @@ TEST(Clicks, AClickAndAKeyOfOneWaitAreBothDispatchedClickFirst) {
 }
 
 // The reports of a whole click and a key in one read of the terminal, in either order: both run,
-// the click first.
-TEST(Clicks, AClickAndAKeyInOneReadAreBothDispatchedWhicheverCameFirst) {
+// in the order they came.
+TEST(Clicks, AClickAndAKeyInOneReadAreBothDispatchedInTheOrderTheyCame) {
   for (bool keyFirst : {false, true}) {
     SCOPED_TRACE(keyFirst ? "key first" : "click first");
     ProgramHarness h(50);
@@ -367,7 +375,7 @@ TEST(Clicks, AClickAndAKeyInOneReadAreBothDispatchedWhicheverCameFirst) {
     uint16_t marked = 0;
     h.AtIdle([&] {
       if (keyFirst) h.backend.Key(' ');
-      h.backend.MousePress(10, 12, kLeftButton, 0);  // pane row 5: F103
+      h.backend.MousePress(10, 12, kLeftButton, 0);  // pane row 5: F13
       h.backend.MouseRelease(10, 12, kLeftButton, 0);
       if (!keyFirst) h.backend.Key(' ', 0);
     });
@@ -377,8 +385,10 @@ TEST(Clicks, AClickAndAKeyInOneReadAreBothDispatchedWhicheverCameFirst) {
       h.backend.Key('q');
     });
     EXPECT_EQ(h.Run(), 0);
-    EXPECT_EQ(row, 6u);     // the click went to row 5, then Space marked F103 and moved on
-    EXPECT_EQ(marked, 1);
+    // Click first: to row 5, then Space marks F13 and moves on. Key first: Space on ".." marks
+    // nothing and moves down, then the click goes to row 5.
+    EXPECT_EQ(row, keyFirst ? 5u : 6u);
+    EXPECT_EQ(marked, keyFirst ? 0 : 1);
   }
 }
 

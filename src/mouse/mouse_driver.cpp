@@ -44,7 +44,7 @@ void MouseDriver::ResetMouse() {
   visible_ = false;
   buttons_ = 0;
   pressUnseen_ = false;
-  wheelCount_ = 0;
+  wheelKept_ = false;
   int rows = console_.Screen().rows;
   minX_ = 0;
   minY_ = 0;
@@ -136,7 +136,10 @@ void MouseDriver::ApplyReport(const InputEvent& report) {
       releasedOutside_ = report.outside;
       break;
     case InputEvent::Kind::MouseWheel:
-      if (report.wheel != 0 && wheelCount_ < kWheelSteps) wheel_[wheelCount_++] = WheelStep{x_, y_, report.wheel};
+      if (report.wheel != 0) {
+        wheel_ = WheelStep{x_, y_, report.wheel};
+        wheelKept_ = true;
+      }
       break;
     default:
       break;  // a move changes only the position
@@ -145,14 +148,13 @@ void MouseDriver::ApplyReport(const InputEvent& report) {
 
 bool MouseDriver::WheelStepWaiting() {
   console_.PumpInput();
-  return wheelCount_ > 0;
+  return wheelKept_;
 }
 
 bool MouseDriver::TakeWheelStep(WheelStep& step) {
-  if (wheelCount_ == 0) return false;
-  step = wheel_[0];
-  for (int i = 1; i < wheelCount_; ++i) wheel_[i - 1] = wheel_[i];
-  --wheelCount_;
+  if (!wheelKept_) return false;
+  step = wheel_;
+  wheelKept_ = false;
   return true;
 }
 

@@ -4,8 +4,9 @@
 // at the console's input first, as a call of the driver would see the latest state. Without a
 // pointing device no button is ever down and the other calls change nothing.
 //
-// Beside the calls of a DOS driver it keeps the wheel steps the terminal reports, each with the
-// cell it happened on, for the command loop to take one at a time (a few at most are kept).
+// Beside the calls of a DOS driver it keeps the wheel step the terminal reported last, with the
+// cell it happened on, for the command loop to take; the next step waits in the console's input
+// until it is taken, so none is lost.
 #pragma once
 
 #include <cstdint>
@@ -50,13 +51,17 @@ class MouseDriver final : public PointerDevice {
   // Resets the driver at the end of the program.
   static void MouseExitHook(void* driver);
 
-  // Whether a wheel step waits (looks at the input first), and the oldest one taken.
+  // Whether a wheel step waits (looks at the input first), and the step taken.
   bool WheelStepWaiting();
   bool TakeWheelStep(WheelStep& step);
   // Whether the last release happened outside the program's screen (the click it ends is none).
   bool LastReleaseOutside() const { return releasedOutside_; }
   // Whether a wheel step is kept, as the last look left it (no look of its own).
-  bool WheelStepKept() const { return wheelCount_ > 0; }
+  bool WheelStepKept() const override { return wheelKept_; }
+  // The position as the last look left it, without a look of its own: where the report that
+  // ended that look happened (for a completed click, its release).
+  uint16_t LookedX() const { return x_; }
+  uint16_t LookedY() const { return y_; }
 
   // --- For the console: one report of the device, and what the presentation overlays. ---
   void ApplyReport(const InputEvent& report) override;
@@ -67,10 +72,7 @@ class MouseDriver final : public PointerDevice {
   // A press that no query has seen yet: its release waits, so that a click whose press and
   // release arrive together is still seen by a polling loop.
   bool PressUnseen() const override { return pressUnseen_; }
-  void Forget() override {
-    pressUnseen_ = false;
-    wheelCount_ = 0;
-  }
+  void Forget() override { pressUnseen_ = false; }
 
  private:
   void Clamp();
@@ -87,9 +89,8 @@ class MouseDriver final : public PointerDevice {
   uint8_t hotX_ = 0, hotY_ = 0;
   const uint16_t* graphicsMasks_ = nullptr;
   bool releasedOutside_ = false;
-  static constexpr int kWheelSteps = 8;
-  WheelStep wheel_[kWheelSteps];
-  int wheelCount_ = 0;
+  WheelStep wheel_;
+  bool wheelKept_ = false;
 };
 
 }  // namespace orbis

@@ -6,8 +6,12 @@
 
 namespace orbis {
 namespace {
-constexpr size_t kKeyBufferLimit = 64;  // keys beyond this are dropped, like a full BIOS buffer
-}
+// The most inputs the console holds that the program has not consumed: a wait that cannot take
+// what is first in the queue, and the catching up after long work, read no further than this.
+constexpr size_t kInputLimit = 4096;
+
+using Kind = InputEvent::Kind;
+}  // namespace
 
 Console::Console(ConsoleBackend& backend) : backend_(backend) {
   screen_.rows = 25;
@@ -166,98 +170,114 @@ void Console::PresentDuringWork() {
   Present();
 }
 
-void Console::Accept(const std::vector<InputEvent>& events) {
-  for (const InputEvent& e : events) {
-    if (e.kind == InputEvent::Kind::Key) {
-      if (keys_.size() + 2 > kKeyBufferLimit) continue;
-      keys_.push_back(e.key[0]);
-      if (e.key[0] == 0) keys_.push_back(e.key[1]);
-    } else {
-      mouseReports_.push_back(e);
-    }
-  }
+bool Console::FrontIsKey() const { return !input_.empty() && input_.front().event.kind == Kind::Key; }
+
+bool Console::FrontIsMouse() const { return !input_.empty() && input_.front().event.kind != Kind::Key; }
+
+bool Console::ReportMustWait(const QueuedInput& input) const {
+  if (!mouse_ || input.late) return false;
+  if (input.event.kind == Kind::MouseRelease) return mouse_->PressUnseen();
+  if (input.event.kind == Kind::MouseWheel) return mouse_->WheelStepKept();
+  return false;
 }
 
-void Console::Pump(int timeoutMs, bool applyMouse) {
+void Console::Take(int timeoutMs, bool late) {
   if (!inputClosed_) {
     incoming_.clear();
     if (!backend_.ReadInput(timeoutMs, incoming_)) inputClosed_ = true;
-    Accept(incoming_);
+    for (const InputEvent& e : incoming_) input_.push_back({e, late && e.kind != Kind::Key});
   }
-  if (applyMouse) ApplyMouseReports();
 }
 
-bool Console::MouseReportPending() const { return !mouseReports_.empty() && !ReleaseMustWait(); }
+void Console::PumpInput() {
+  Fill();
+  ApplyMouseReports();
+}
+
+bool Console::MouseReportPending() const { return FrontIsMouse() && !ReportMustWait(input_.front()); }
 
 void Console::CatchUpMouse() {
-  Pump(0, false);
-  while (!mouseReports_.empty()) {
-    if (mouse_) mouse_->ApplyReport(mouseReports_.front());
-    mouseReports_.pop_front();
+  for (size_t before = input_.size(); before < kInputLimit; before = input_.size()) {
+    Take(0, true);
+    if (input_.size() == before) break;
   }
-  if (mouse_) mouse_->Forget();
-}
-
-bool Console::ReleaseMustWait() const {
-  return mouse_ && !mouseReports_.empty() && mouseReports_.front().kind == InputEvent::Kind::MouseRelease &&
-         mouse_->PressUnseen();
 }
 
 void Console::ApplyMouseReports() {
-  // Positions are applied freely; a button change ends this look, so that the next look of a
-  // polling loop sees the state between this change and the next. A release waits until its
-  // press has been seen by a query of the driver.
-  while (!mouseReports_.empty() && !ReleaseMustWait()) {
-    InputEvent e = mouseReports_.front();
-    mouseReports_.pop_front();
+  // Moves are applied freely; a button change or a wheel step ends the look, so that the next
+  // look of a polling loop sees the state between it and the next one.
+  while (FrontIsMouse()) {
+    if (input_.front().late) {
+      ApplyUnwatched(true);
+      return;
+    }
+    if (ReportMustWait(input_.front())) return;
+    const InputEvent e = input_.front().event;
+    input_.pop_front();
     if (mouse_) mouse_->ApplyReport(e);
-    if (e.kind == InputEvent::Kind::MousePress || e.kind == InputEvent::Kind::MouseRelease) break;
+    if (e.kind != Kind::MouseMove) return;
   }
 }
 
+void Console::ApplyUnwatched(bool lateOnly) {
+  // Positions and buttons as they end up; no wheel step is kept and every press counts as seen.
+  bool applied = false;
+  while (FrontIsMouse() && (!lateOnly || input_.front().late)) {
+    const InputEvent e = input_.front().event;
+    input_.pop_front();
+    if (mouse_ && e.kind != Kind::MouseWheel) mouse_->ApplyReport(e);
+    applied = true;
+  }
+  if (applied && mouse_) mouse_->Forget();
+}
+
 bool Console::KeyWaiting() {
-  Pump(0, false);  // a look at the keyboard: mouse reports wait for a look at the mouse
-  if (BreakCheck && !keys_.empty() && keys_.front() == 3) ExitProgram(255);
-  return !keys_.empty();
+  Fill();  // a look at the keyboard: a key counts only when nothing came before it
+  if (BreakCheck && FrontIsKey() && !scanCodeNext_ && input_.front().event.key[0] == 3) ExitProgram(255);
+  return FrontIsKey();
 }
 
 uint8_t Console::ReadKeyChar() {
   while (!KeyWaiting()) {
     if (!WaitForKey()) return 13;  // input has ended: Enter closes whatever asks for a key
   }
-  uint8_t c = keys_.front();
-  keys_.pop_front();
+  const InputEvent& e = input_.front().event;
+  if (e.key[0] == 0 && !scanCodeNext_) {
+    scanCodeNext_ = true;  // the scan code still waits
+    return 0;
+  }
+  const uint8_t c = e.key[0] == 0 ? e.key[1] : e.key[0];
+  scanCodeNext_ = false;
+  input_.pop_front();
   return c;
 }
 
-bool Console::WaitForInput() { return WaitUntil(true, true); }
-
-bool Console::WaitForMouseReport() { return WaitUntil(false, true); }
-
-bool Console::WaitForKey() { return WaitUntil(true, false); }
-
-bool Console::WaitUntil(bool keysCount, bool mouseCounts) {
-  // What arrives is only taken in, not applied: the next look of the waiting loop sees it.
-  // A release held back for its press is nothing new: the wait goes on until input arrives.
-  while ((!keysCount || keys_.empty()) && (!mouseCounts || mouseReports_.empty() || ReleaseMustWait())) {
+bool Console::WaitForInput() {
+  // What is first in the queue and cannot be applied yet (a release before its press was seen, a
+  // wheel step before the last was taken) is nothing new: the wait goes on until more arrives.
+  while (input_.empty() || (!FrontIsKey() && !MouseReportPending())) {
     if (inputClosed_) return false;
+    if (input_.size() >= kInputLimit) return true;
     Present();
-    incoming_.clear();
-    if (!backend_.ReadInput(-1, incoming_)) inputClosed_ = true;
-    Accept(incoming_);
+    Take(-1, false);
   }
   return true;
 }
 
+bool Console::WaitForKey() {
+  for (;;) {
+    ApplyUnwatched(false);  // nobody looks at the mouse meanwhile
+    if (FrontIsKey()) return true;
+    if (inputClosed_) return false;
+    Present();
+    Take(-1, false);
+  }
+}
+
 void Console::WaitMilliseconds(int ms) {
   Present();
-  uint64_t deadline = backend_.NowMs() + static_cast<uint64_t>(ms < 0 ? 0 : ms);
-  // Reports that arrive meanwhile are kept for the next look; keys go into the keyboard buffer.
-  for (uint64_t now = backend_.NowMs(); now < deadline; now = backend_.NowMs()) {
-    incoming_.clear();
-    if (!backend_.ReadInput(static_cast<int>(deadline - now), incoming_)) inputClosed_ = true;
-    Accept(incoming_);
-  }
+  // Nothing is taken in meanwhile: what arrives waits for the next look.
+  if (ms > 0) backend_.Pause(ms);
 }
 
 }  // namespace orbis

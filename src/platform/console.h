@@ -4,10 +4,9 @@
 // when the cursor passes its bottom row. Keys are read as the keyboard BIOS gives them: an
 // extended key is 0 followed by its scan code, and the scan code counts as a waiting key.
 //
-// Input is pumped from the back end whenever the program looks at the keyboard or the mouse.
-// Mouse reports are applied to the mouse driver one button change per look, so that a polling
-// loop sees every press and release, as it would with a real driver. Waiting never spins: the
-// blocking calls present the screen and then sleep in the back end.
+// Input is taken from the back end whenever the program looks at the keyboard or the mouse and
+// nothing taken before is left, and it acts in the order it arrived (see PumpInput). Waiting
+// never spins: the blocking calls present the screen and then sleep in the back end.
 #pragma once
 
 #include <cstdint>
@@ -72,22 +71,29 @@ class Console {
   int ScreenLastRow() const { return windowBottom_ - 1; }
 
   // --- What the platform adds for waiting without spinning and for the mouse driver. ---
-  // Reads what the back end has now, without waiting, and applies the mouse reports up to the
-  // next button change (what a query of the mouse driver does).
-  void PumpInput() { Pump(0, true); }
-  // Whether a mouse report waits that the next look at the mouse would apply.
+  // Input is one queue, in the order it arrived, keys and mouse reports alike. It is filled from
+  // the back end only when it has run empty (the terminal and the kernel hold the rest), so that
+  // no input is ever dropped and memory stays bounded. A key waits only when it is first in the
+  // queue, and a mouse report reaches the driver only when it is first: every input acts in the
+  // order it came, whichever loop looks at it.
+  //
+  // A look at the mouse (every query of the driver): the reports first in the queue are applied
+  // up to and including the next press, release or wheel step, so that a polling loop sees every
+  // button change. A release waits until a query has seen its press, and a wheel step until the
+  // one before it was taken.
+  void PumpInput();
+  // Whether a mouse report is first in the queue that the next look at the mouse would apply.
   bool MouseReportPending() const;
-  // After a time in which the program did not look at the mouse (a modal editor, long work):
-  // every waiting report is applied at once, so that the driver shows the state of now and no
-  // click of that time is completed or replayed afterwards.
+  // After long work, in which the program looked at no input: what arrived meanwhile is taken in
+  // now (as far as the limit allows) and its mouse reports, when their turn comes, are applied all
+  // at once, as a driver nobody asked would have followed them: no click or wheel step is made of
+  // them. Keys keep their places.
   void CatchUpMouse();
-  // Presents the screen and blocks until a key or a mouse report is pending. Returns false once
-  // input has ended for good.
+  // Presents the screen and blocks until input is first in the queue that a look would take.
+  // Returns false once input has ended for good.
   bool WaitForInput();
-  // The same for a mouse report alone: keys that wait meanwhile do not end it (a loop that waits
-  // for a button's release). Returns false once input has ended for good.
-  bool WaitForMouseReport();
-  // And for a key alone: mouse reports that come meanwhile wait for a look at the mouse.
+  // The same for a key alone, for a loop that reads only keys: the mouse reports before it are
+  // applied as they come, and none of them makes a click or a wheel step.
   bool WaitForKey();
   bool InputClosed() const { return inputClosed_; }
   // Presents the screen if it changed.
@@ -102,11 +108,21 @@ class Console {
   const TextScreen& Screen() const { return screen_; }
 
  private:
-  void Pump(int timeoutMs, bool applyMouse);
-  bool WaitUntil(bool keysCount, bool mouseCounts);
-  void Accept(const std::vector<InputEvent>& events);
+  // One input as the queue holds it; a late mouse report came during long work.
+  struct QueuedInput {
+    InputEvent event;
+    bool late = false;
+  };
+  bool FrontIsKey() const;
+  bool FrontIsMouse() const;
+  bool ReportMustWait(const QueuedInput& input) const;
+  // One read of the back end (timeoutMs 0: what is there, -1: until something arrives).
+  void Take(int timeoutMs, bool late);
+  void Fill() {
+    if (input_.empty()) Take(0, false);
+  }
   void ApplyMouseReports();
-  bool ReleaseMustWait() const;
+  void ApplyUnwatched(bool lateOnly);
   void AdvanceCursor();
   void NextRow();
   void ScrollWindowUp();
@@ -121,8 +137,8 @@ class Console {
   int cursorColumn_ = 1, cursorRow_ = 1;
   uint8_t cursorStart_ = 0x06, cursorEnd_ = 0x07;
   uint8_t startupAttribute_ = 0x07;
-  std::deque<uint8_t> keys_;
-  std::deque<InputEvent> mouseReports_;
+  std::deque<QueuedInput> input_;
+  bool scanCodeNext_ = false;  // the first key's 0 was read: its scan code comes next
   std::vector<InputEvent> incoming_;
   bool inputClosed_ = false;
   bool presentedCursorVisible_ = false;

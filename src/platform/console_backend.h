@@ -43,6 +43,8 @@ class ConsoleBackend {
   // hung up); later calls then return false at once, except that a wait with a timeout still
   // lets its time pass, so that timed waits keep their length.
   virtual bool ReadInput(int timeoutMs, std::vector<InputEvent>& out) = 0;
+  // Lets about `ms` pass without taking any input (what arrives meanwhile stays where it is).
+  virtual void Pause(int ms) = 0;
 
   virtual uint64_t NowMs() = 0;
   // Whether a pointing device reports through this back end.

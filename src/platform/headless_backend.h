@@ -1,7 +1,8 @@
 // A back end for tests: no display, a virtual clock, and a script of inputs. Each scripted input
 // becomes available at its virtual time; a wait for input moves the clock on to the next one, so
 // a three-second message costs a test nothing. A wait that would block with the script used up
-// means input has ended; a test may add more input before that.
+// means input has ended; a test may add more input before that. Inputs due at the same time come
+// in one read, as the bytes of one write to a terminal do.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +40,7 @@ class HeadlessBackend : public ConsoleBackend {
   }
   void Beep() override { ++beeps_; }
   bool ReadInput(int timeoutMs, std::vector<InputEvent>& out) override;
+  void Pause(int ms) override { now_ += static_cast<uint64_t>(ms < 0 ? 0 : ms); }
   uint64_t NowMs() override { return now_; }
   bool MouseAvailable() const override { return mouse_; }
 

@@ -1,6 +1,7 @@
 // What the console needs of the mouse driver that sits above it: the console hands it each mouse
-// report of the back end (one button change per look) and overlays its text pointer when it
-// presents the screen. The driver implements this; the platform layer knows nothing more of it.
+// report of the back end in its turn (one button change or wheel step per look) and overlays its
+// text pointer when it presents the screen. The driver implements this; the platform layer knows
+// nothing more of it.
 #pragma once
 
 #include "platform/console_backend.h"
@@ -17,7 +18,9 @@ class PointerDevice {
   virtual PointerView Pointer() const = 0;
   // A press that no query has seen yet: its release waits for the next look.
   virtual bool PressUnseen() const = 0;
-  // Forgets what happened while nobody looked: presses count as seen, wheel steps go.
+  // A wheel step kept and not yet taken: the next one waits for it.
+  virtual bool WheelStepKept() const = 0;
+  // After reports that nobody looked at: their presses count as seen.
   virtual void Forget() = 0;
 };
 

@@ -563,6 +563,16 @@ bool TerminalBackend::WaitAndRead(int timeoutMs, std::vector<InputEvent>& out) {
   return true;
 }
 
+void TerminalBackend::Pause(int ms) {
+  const uint64_t end = NowMs() + static_cast<uint64_t>(ms < 0 ? 0 : ms);
+  for (uint64_t now = NowMs(); now < end; now = NowMs()) {
+    struct pollfd signals = {signalPipe[0], POLLIN, 0};
+    if (signalPipe[0] >= 0) poll(&signals, 1, static_cast<int>(end - now));
+    else usleep(static_cast<useconds_t>((end - now) * 1000));
+    HandleSignals();
+  }
+}
+
 bool TerminalBackend::ReadInput(int timeoutMs, std::vector<InputEvent>& out) {
   const uint64_t start = NowMs();
   std::vector<InputEvent> events;

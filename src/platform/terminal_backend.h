@@ -60,6 +60,7 @@ class TerminalBackend : public ConsoleBackend {
   void Present(const TextScreen& screen, const CursorView& cursor, const PointerView& pointer) override;
   void Beep() override;
   bool ReadInput(int timeoutMs, std::vector<InputEvent>& out) override;
+  void Pause(int ms) override;
   uint64_t NowMs() override;
   bool MouseAvailable() const override { return mouseAvailable_; }
 

@@ -38,7 +38,8 @@ void ShowMessage(ScreenContext& screen, std::string_view text, uint8_t colour, b
   do {
     con.WaitMilliseconds(kWaitStepMs);
     ++steps;
-  } while (!con.KeyWaiting() && !screen.mouse.AnyMouseButtonDown() && steps != kWaitSteps);
+  } while (!con.KeyWaiting() && !screen.mouse.AnyMouseButtonDown() && !screen.mouse.WheelStepKept() &&
+           steps != kWaitSteps);
   screen.mouse.HideMouse();
   ClearStatusLine(screen);
 }

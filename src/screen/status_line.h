@@ -1,6 +1,6 @@
 // The status line on row ScreenLastRow: a red frame text "STATUS:" ... ":STATUS" from column 2,
 // with one message centred inside. A waiting message stays up to 30 steps of 100 ms, until a key
-// is waiting or a mouse button is down; it consumes neither. What is shown during work reaches
+// is waiting, a mouse button is down or a wheel step is kept; it consumes none of them. What is shown during work reaches
 // the terminal at once (at most every few tens of milliseconds, see Console::PresentDuringWork).
 #pragma once
 

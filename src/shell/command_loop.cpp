@@ -22,30 +22,33 @@ void PollMouse(Program& program) {
   if (s.ButtonWasDown && buttons == 0) s.ClickComplete = true;
 }
 
-// Polls until a key is waiting, a click is complete or a wheel step is kept. Returns false when
-// input has ended. The mouse is looked at before the keyboard, one button change a look, so that
-// a click whose reports came with a key (or before it) completes and runs first, and a release
-// that a waiting message let in is still seen by this poll.
+// Polls until a click is complete, a wheel step is kept or a key is waiting. Returns false when
+// input has ended. Inputs are taken in the order they arrived: a look at the mouse applies the
+// reports that came before the first key up to one button change or wheel step, and a key counts
+// only once every report before it has been applied, so a click that came after keys runs after
+// them and one that came before them runs first.
 bool AwaitInput(Program& program) {
   Console& con = program.console;
   MouseDriver& mouse = program.mouse;
   for (;;) {
     PollMouse(program);
     if (program.shell.ClickComplete) return true;
-    const uint8_t before = mouse.Buttons();
-    mouse.AnyMouseButtonDown();  // the look: moves, wheel steps and at most one button change
-    if (mouse.Buttons() != before) continue;
-    if (con.KeyWaiting()) return true;
     if (mouse.WheelStepKept()) return true;
-    if (con.MouseReportPending()) continue;
+    if (con.KeyWaiting()) return true;
+    if (con.MouseReportPending()) {
+      mouse.AnyMouseButtonDown();  // the look: moves and at most one button change or wheel step
+      continue;
+    }
     if (!con.WaitForInput()) return false;
   }
 }
 
+// The click happened where its release was: the position the look that completed it left, not
+// one a later report moved to.
 void RecordClick(Program& program) {
   ShellState& s = program.shell;
-  const uint16_t x = program.mouse.MouseX();
-  const uint16_t y = program.mouse.MouseY();
+  const uint16_t x = program.mouse.LookedX();
+  const uint16_t y = program.mouse.LookedY();
   if (s.LeftClick) {
     s.LeftClickX = x;
     s.LeftClickY = y;
@@ -97,15 +100,19 @@ bool CommandLoop(Program& program) {
     const bool inputLeft = AwaitInput(program);
     program.mouse.HideMouse();
     if (!inputLeft) return true;
+    // One input a pass: a key that came right after a click waits for the next pass, so that it
+    // acts on what the click left, drawn, as it would have had it come a moment later.
     if (s.ClickComplete) {
       RecordClick(program);
       if (program.mouse.LastReleaseOutside())
         s.CommandHandled = false;  // a click that ended outside the program's screen is none
       else
         DispatchClick(program);
+    } else if (program.mouse.WheelStepKept()) {
+      DispatchWheelStep(program);
+    } else if (con.KeyWaiting()) {
+      DispatchKey(program);
     }
-    if (program.mouse.WheelStepKept()) DispatchWheelStep(program);
-    if (con.KeyWaiting()) DispatchKey(program);
   } while (!s.CommandHandled);
   return s.QuitRequested;
 }

@@ -1,5 +1,6 @@
-// The command loop: waits for a key, a completed mouse click or a wheel step, and hands the click,
-// then the wheel step, then the key to the command map and runs the commands they map to. Passes
+// The command loop: waits for a key, a completed mouse click or a wheel step, taking inputs in the
+// order they arrived, hands the first of them to the command map and runs the command it maps to
+// (one input a pass, so that each acts on what the one before it left and drew). Passes
 // repeat while the inputs change nothing (CommandHandled cleared); the loop returns QuitRequested
 // once an input changed something. The wait never spins: when a look finds nothing new, the
 // console blocks until input arrives. When input has ended for good the loop returns true, as

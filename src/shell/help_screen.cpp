@@ -54,18 +54,26 @@ void WriteHelpLine(Console& con, const char* line) {
 
 // Waits for a key or a mouse button; then every waiting key is thrown away and a held button is
 // waited out (keys typed meanwhile are thrown away too, so that they cannot skip the next page).
-// False when the input has ended.
+// A wheel turned over the help scrolls nothing, then or later. False when the input has ended.
 bool WaitForAnyInput(Program& p) {
   Console& con = p.console;
+  MouseDriver& mouse = p.mouse;
+  WheelStep turned;
   ShowMouseIfPresent(p);
   bool open = true;
-  while (open && !con.KeyWaiting() && !p.mouse.AnyMouseButtonDown()) open = con.WaitForInput();
-  p.mouse.HideMouse();
+  while (open && !con.KeyWaiting() && !mouse.AnyMouseButtonDown()) {
+    if (mouse.TakeWheelStep(turned) || con.MouseReportPending()) continue;
+    open = con.WaitForInput();
+  }
+  mouse.HideMouse();
   while (con.KeyWaiting()) con.ReadKeyChar();  // both bytes of an extended key
-  while (open && p.mouse.AnyMouseButtonDown()) open = con.WaitForMouseReport();
-  while (con.KeyWaiting()) con.ReadKeyChar();  // a key typed while the button was held belongs here too
-  WheelStep turned;
-  while (p.mouse.TakeWheelStep(turned)) {}  // a wheel turned over the help scrolls nothing later
+  while (open && mouse.AnyMouseButtonDown()) {
+    while (con.KeyWaiting()) con.ReadKeyChar();  // a key typed while the button is held belongs here too
+    if (mouse.TakeWheelStep(turned) || con.MouseReportPending()) continue;
+    open = con.WaitForInput();
+  }
+  while (con.KeyWaiting()) con.ReadKeyChar();
+  while (mouse.TakeWheelStep(turned)) {}
   return open;
 }
 

@@ -107,7 +107,6 @@ void EditImageName(Program& p) {
     ShowTextCursor(p);
   }
   HideTextCursor(p);
-  p.console.CatchUpMouse();  // the editor reads keys only: clicks made meanwhile are gone
   SetButtonState(p, kFilenameButton, kButtonReady);
   DrawButtons(p);
 }

@@ -6,8 +6,8 @@
 // file layer takes it and it is either an existing file that opens for reading and writing, or a
 // name that can be created; the test never leaves a file behind nor changes an existing one. A
 // rejected name shows "INVALID FILE NAME" and the entry starts afresh. Modal: it reads keys only,
-// and clicks made meanwhile are not carried out afterwards; if the input ends, the name it had
-// before stays.
+// and clicks made before the key that ends it are not carried out afterwards (those that came
+// after it are, in their turn); if the input ends, the name it had before stays.
 #pragma once
 
 #include <string_view>
