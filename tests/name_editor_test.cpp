@@ -70,9 +70,9 @@ TEST_F(NameEditor, KeystrokesAndTheNameTheyLeave) {
       {"backspace in the extension", "ab.cd" + bs + "e\r", "AB      .CE "},
       {"a dot at the start is not stored", ".ab\r", "AB      .   "},
       {"a second dot does nothing", "ab.c.d\r", "AB      .CD "},
-      {"blank, Escape and control characters are ignored", "a b\x1b\x01" "c\r", "ABC     .   "},
-      {"an extended key's 0 is ignored and its scan code typed: Left is K, Right M, Up H",
-       std::string("a\0Kb\0Mc\0H", 9) + "\r", "AKBMCH  .   "},
+      {"blank and control characters are ignored", "a b\x01\x09" "c\r", "ABC     .   "},
+      {"an extended key types nothing: Left, Right, Up, Delete", std::string("a\0Kb\0Mc\0H\0S", 11) + "\r",
+       "ABC     .   "},
       {"a character from 128 up is stored as typed", "a\x84" "b\r", "A\x84" "B     .   "},
   };
   for (const Case& tc : cases) {
@@ -87,6 +87,36 @@ TEST_F(NameEditor, KeystrokesAndTheNameTheyLeave) {
   }
   EXPECT_EQ(Text(32, 37, 48), "A\x84" "B     .   ");  // the accepted name is shown in the button
   EXPECT_EQ(At(37, 32).attr, 0x5B);
+}
+
+// Every extended key, the cursor block, the function keys and Alt with any key among them, types
+// nothing, wherever the edit position stands; a name of their scan codes is never made.
+TEST_F(NameEditor, NoExtendedKeyTypesAnything) {
+  for (int scan = 1; scan <= 255; ++scan) {
+    SCOPED_TRACE(scan);
+    Edit(std::string("a") + '\0' + static_cast<char>(scan) + "bcdefgh" + '\0' + static_cast<char>(scan) + "x" +
+         '\0' + static_cast<char>(scan) + "\r");
+    EXPECT_EQ(Name(), "ABCDEFGH.X  ");
+  }
+  EXPECT_TRUE(messages.empty());
+}
+
+// Escape ends the editor with the name it had before: nothing is tested or written, also after a
+// rejected name, and the keys after it are the command loop's.
+TEST_F(NameEditor, EscapeKeepsTheEarlierName) {
+  p.buttons.ImageFileName = "GAMES   .ATR";
+  const auto before = DirectoryState();
+  Edit("new\x1b");
+  EXPECT_EQ(Name(), "GAMES   .ATR");
+  EXPECT_EQ(Text(32, 37, 48), "GAMES   .ATR");
+  EXPECT_EQ(p.buttons.ButtonStates[kFilenameButton], kButtonReady);
+  EXPECT_FALSE(h.Con().HardwareCursorVisible());
+  Edit("\rab\x1b" "cd");  // a blank name is refused first
+  EXPECT_EQ(messages, std::vector<std::string>{"INVALID FILE NAME"});
+  EXPECT_EQ(Name(), "GAMES   .ATR");
+  EXPECT_EQ(DirectoryState(), before);
+  EXPECT_TRUE(h.Con().KeyWaiting());
+  EXPECT_EQ(h.Con().ReadKeyChar(), 'c');
 }
 
 TEST_F(NameEditor, TheFieldShowsTheEntryAndTheCursorFollowsTheEditPosition) {

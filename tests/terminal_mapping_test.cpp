@@ -80,15 +80,24 @@ TEST(TerminalKeys, LoneEscapeWaitsForTheDelayThenCounts) {
   decoder.Flush(out);
   EXPECT_EQ(KeyBytes(out), std::vector<int>{27});
   EXPECT_FALSE(decoder.Pending());
-  // Escape together with a letter, digit, - or = is Alt with that key, as the keyboard BIOS gives
-  // it (so Alt+Q is no Q); with another byte it is Escape and then the byte.
+  // Escape together with a key is Alt with that key, as the keyboard BIOS gives it (so Alt+Q is no
+  // Q, and Alt+. no dot), or nothing where the BIOS has no code for it; Escape and [ alone, or a
+  // control byte, is Escape and then the byte.
   const std::pair<const char*, std::vector<int>> cases[] = {
       {"\x1bq", {0, 0x10}},  {"\x1bQ", {0, 0x10}},  {"\x1bs", {0, 0x1F}}, {"\x1bm", {0, 0x32}},
       {"\x1bz", {0, 0x2C}},  {"\x1b" "1", {0, 0x78}}, {"\x1b" "0", {0, 0x81}}, {"\x1b=", {0, 0x83}},
-      {"\x1bO", {0, 0x18}},  {"\x1b[", {27, '['}},  {"\x1b.", {27, '.'}}, {"\x1b\r", {27, 13}},
+      {"\x1bO", {0, 0x18}},  {"\x1b.", {0, 0x34}},  {"\x1b/", {0, 0x35}}, {"\x1b;", {0, 0x27}},
+      {"\x1b\r", {0, 0x1C}}, {"\x1b\x7f", {0, 0x0E}}, {"\x1b\t", {0, 0xA5}}, {"\x1b!", {}},
+      {"\x1b ", {}},         {"\x1b\xc3\xa9x", {'x'}}, {"\x1b[", {27, '['}}, {"\x1b\x01", {27, 1}},
       {"\x1b\x1b[A", {27, 0, 72}},                  {"\x1bxy", {0, 0x2D, 'y'}},
   };
   for (const auto& [bytes, keys] : cases) EXPECT_EQ(Decode(bytes), keys) << bytes + 1;
+  // Whatever printable key comes with Escape, the key itself never arrives.
+  for (int c = 0x20; c <= 0x7E; ++c) {
+    if (c == '[' || c == 'O') continue;
+    const std::vector<int> keys = Decode(std::string("\x1b") + static_cast<char>(c));
+    EXPECT_TRUE(keys.empty() || (keys.size() == 2 && keys[0] == 0)) << static_cast<char>(c);
+  }
 }
 
 TEST(TerminalKeys, SequencesSplitAcrossReadsStillDecode) {

@@ -46,8 +46,9 @@ uint8_t LetterKey(char f) {
   }
 }
 
-// Scan code the keyboard BIOS gives Alt with this key (letters of either case, digits, - and =),
-// or 0: the letters by their place on the keyboard, the digit row from 0x78 on.
+// Scan code the keyboard BIOS gives Alt with this key, or 0: the letters (either case) by their
+// place on the keyboard, the digit row from 0x78 on with - and =, the punctuation keys, Enter,
+// Backspace and Tab as the enhanced keyboard gives them.
 uint8_t AltKey(char c) {
   static constexpr uint8_t kLetters[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
                                            0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
@@ -55,10 +56,30 @@ uint8_t AltKey(char c) {
   if (c >= 'a' && c <= 'z') return kLetters[c - 'a'];
   if (c >= 'A' && c <= 'Z') return kLetters[c - 'A'];
   if (c >= '1' && c <= '9') return static_cast<uint8_t>(0x78 + (c - '1'));
-  if (c == '0') return 0x81;
-  if (c == '-') return 0x82;
-  if (c == '=') return 0x83;
-  return 0;
+  switch (c) {
+    case '0': return 0x81;
+    case '-': return 0x82;
+    case '=': return 0x83;
+    case '[': return 0x1A;
+    case ']': return 0x1B;
+    case ';': return 0x27;
+    case '\'': return 0x28;
+    case '`': return 0x29;
+    case '\\': return 0x2B;
+    case ',': return 0x33;
+    case '.': return 0x34;
+    case '/': return 0x35;
+    case '\r': case '\n': return 0x1C;
+    case 0x7F: case 0x08: return 0x0E;
+    case '\t': return 0xA5;
+    default: return 0;
+  }
+}
+
+// Whether Escape followed by this ASCII byte is Alt with a key: every printable character (those
+// Alt gives no code come to nothing), Enter, Backspace and Tab.
+bool AltWith(uint8_t c) {
+  return (c >= 0x20 && c <= 0x7E) || c == '\r' || c == '\n' || c == 0x7F || c == 0x08 || c == '\t';
 }
 
 // Scan code of the VT220 form ESC [ n ~, or 0.
@@ -194,9 +215,17 @@ size_t TerminalKeyDecoder::DecodeEscape(std::string_view b, bool final, std::vec
   } else {
     kind = 0;
   }
-  if (kind == 0) {  // Escape followed by an ordinary key: Alt with that key where it has one
-    if (uint8_t scan = AltKey(b[1])) {
-      out.push_back(InputEvent::Extended(scan));
+  if (kind == 0) {  // Escape followed by an ordinary key: Alt with that key, never the key itself
+    const auto second = static_cast<uint8_t>(b[1]);
+    if (second >= 0x80) {  // Alt with a character outside ASCII: nothing
+      if (singleByte_) return 2;
+      if (second >= 0xC2) {
+        std::vector<InputEvent> character;
+        const size_t used = DecodeUtf8(b.substr(1), final, character);
+        return used == 0 ? 0 : used + 1;
+      }
+    } else if (AltWith(second)) {
+      if (uint8_t scan = AltKey(b[1])) out.push_back(InputEvent::Extended(scan));
       return 2;
     }
     out.push_back(InputEvent::Char(27));

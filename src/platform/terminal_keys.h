@@ -4,9 +4,10 @@
 // 133, 134), in the xterm, VT220, linux-console and keypad-application forms (modifier parameters,
 // also in the older SS3 form ESC O 5 A, do not change the key) and in the forms the terminal
 // description names. Enter (CR, LF, keypad Enter) is 13, Backspace (DEL, ^H) 8, Tab 9,
-// Ctrl+letter 1-26; Alt with a letter, digit, - or = (ESC and the key together) is 0 + the scan
-// code the keyboard BIOS gives it (Alt+Q 16, Alt+A 30, Alt+1 120); UTF-8 characters become their
-// code page 437 byte or are dropped. SGR mouse reports (ESC [ < b ; x ; y M/m) become press,
+// Ctrl+letter 1-26; Alt with a key (ESC and the key together) is never the key itself: 0 + the
+// scan code the keyboard BIOS gives it (Alt+Q 16, Alt+A 30, Alt+1 120, Alt+. 52, Alt+Enter 28),
+// or nothing where it gives none (a shifted symbol, a blank, a character outside ASCII). UTF-8
+// characters become their code page 437 byte or are dropped. SGR mouse reports (ESC [ < b ; x ; y M/m) become press,
 // release, move and wheel events on the cell, clamped to the program's screen. Unknown sequences
 // are dropped whole.
 //
@@ -14,8 +15,9 @@
 // characters of that set, taken through a table, not UTF-8.
 //
 // Bytes may arrive in any pieces: an incomplete sequence waits for more. When nothing more comes
-// within the escape delay the caller flushes: a lone Escape is the key 27, ESC O is Alt+O, and ESC
-// followed by another byte that is no Alt key is Escape and then that key.
+// within the escape delay the caller flushes: a lone Escape is the key 27, ESC O is Alt+O, ESC [
+// is Escape and then [, and ESC followed by a control byte that is no Alt key (or by another ESC)
+// is Escape and then that byte.
 #pragma once
 
 #include <array>

@@ -14,7 +14,7 @@ namespace {
 constexpr const char* kBlankName = "        .   ";
 constexpr int kDotPosition = 9;
 constexpr int kFullPosition = 13;  // the extension is full
-constexpr uint8_t kEnter = 13, kBackspace = 8;
+constexpr uint8_t kEnter = 13, kBackspace = 8, kEscape = 27;
 constexpr int kNameTestRecordSize = 128;
 
 // The editor's state: the name (positions 1 to 12) and the edit position (1 to 13, never 9).
@@ -47,8 +47,10 @@ void Type(Entry& e, uint8_t key) {
   }
 }
 
-// Reads keys into a fresh template until Enter. False when the input ended first.
-bool ReadName(Program& p, std::string& name) {
+enum class Ending { kEntered, kEscaped, kInputEnded };
+
+// Reads keys into a fresh template until Enter or Escape.
+Ending ReadName(Program& p, std::string& name) {
   Console& con = p.console;
   const ButtonDef& field = ButtonTable[kFilenameButton];
   con.TextAttribute = colours::kImageName;
@@ -59,11 +61,14 @@ bool ReadName(Program& p, std::string& name) {
     con.WriteText(name);
     con.PlaceCursor(field.left + e.position, field.top + 2);
     while (!con.KeyWaiting())
-      if (!con.WaitForKey()) return false;  // only keys count; the mouse is not read here
-    // Each byte read is one key: the 0 that opens an extended key is ignored, and its scan code
-    // is typed like a character (Left is K, Right is M).
+      if (!con.WaitForKey()) return Ending::kInputEnded;  // only keys count; the mouse is not read here
     const uint8_t key = Console::UpperCase(con.ReadKeyChar());
-    if (key == kEnter) return true;
+    if (key == 0) {
+      con.ReadKeyChar();  // an extended key (Alt with a key among them) types nothing
+      continue;
+    }
+    if (key == kEnter) return Ending::kEntered;
+    if (key == kEscape) return Ending::kEscaped;
     Type(e, key);
   }
 }
@@ -97,8 +102,9 @@ void EditImageName(Program& p) {
   ShowTextCursor(p);
   const std::string before = p.buttons.ImageFileName;
   for (;;) {
-    if (!ReadName(p, p.buttons.ImageFileName)) {
-      p.buttons.ImageFileName = before;  // the input ended before a name was accepted
+    const Ending ending = ReadName(p, p.buttons.ImageFileName);
+    if (ending != Ending::kEntered) {
+      p.buttons.ImageFileName = before;  // Escape, or the input ended before a name was accepted
       break;
     }
     if (ImageNameUsable(p.dos, p.buttons.ImageFileName)) break;
