@@ -89,14 +89,25 @@ TEST_F(MouseFixture, WheelStepsAreKeptOneAtATimeWithTheirCellAndDirectionAndNone
   EXPECT_FALSE(mouse.AnyMouseButtonDown());
 }
 
-TEST_F(MouseFixture, ShowTwiceHideOnceIsHiddenAndThePointerOverlayFollows) {
+// After a reset the pointer stands in the middle, where the terminal has not put it: it is
+// drawn only once a report has given it a place.
+TEST_F(MouseFixture, ShowTwiceHideOnceIsHiddenAndThePointerIsDrawnOnlyAfterAReport) {
   mouse.SetTextCursor(0xFFFF, 0x3F00);
   mouse.ShowMouse();
   mouse.ShowMouse();
+  EXPECT_TRUE(mouse.Shown());
+  EXPECT_FALSE(mouse.Pointer().visible);
+  backend.MouseMove(7, 9);
+  mouse.MouseX();
   EXPECT_TRUE(mouse.Pointer().visible);
+  EXPECT_EQ(mouse.Pointer().column0, 6);
+  EXPECT_EQ(mouse.Pointer().row0, 8);
   EXPECT_EQ(mouse.Pointer().cursorMask, 0x3F00);
   mouse.HideMouse();
   EXPECT_FALSE(mouse.Pointer().visible);
+  mouse.ResetMouse();
+  mouse.ShowMouse();
+  EXPECT_FALSE(mouse.Pointer().visible);  // the reset put it back in the middle
 }
 
 TEST_F(MouseFixture, ExitHookResetsTheDriver) {

@@ -54,11 +54,14 @@ TEST(ProgramEnd, QuitKeysAndTheQuitButtonEndWithZero) {
   }
 }
 
-TEST(ProgramEnd, CursorIsHiddenWhileRunningAndPointerShownWhileWaiting) {
+// The pointer is shown while the program waits, but drawn only once the terminal has said where
+// it is: at start-up it would stand in the middle of the screen, over a button's frame.
+TEST(ProgramEnd, CursorIsHiddenWhileRunningAndPointerDrawnWhileWaitingOnceReported) {
   for (int rows : {43, 50}) {
     SCOPED_TRACE(rows);
     ProgramHarness h(rows);
-    bool cursorHidden = false, cursorPresentedHidden = false, pointerShown = false, pointerPresented = false;
+    bool cursorHidden = false, cursorPresentedHidden = false, pointerShown = false;
+    bool pointerPresentedAtStart = true, pointerPresentedAfterMove = false;
     uint8_t hideStart = 0, hideEnd = 0;
     h.AtIdle([&] {
       cursorHidden = !h.Con().HardwareCursorVisible();
@@ -66,7 +69,12 @@ TEST(ProgramEnd, CursorIsHiddenWhileRunningAndPointerShownWhileWaiting) {
       hideStart = h.Con().CursorStart();
       hideEnd = h.Con().CursorEnd();
       pointerShown = h.program.mouse.Shown();
-      pointerPresented = h.backend.LastPointer().visible;
+      pointerPresentedAtStart = h.backend.LastPointer().visible;
+      h.backend.MouseMove(3, 20);
+    });
+    h.AtIdle([&] {
+      const PointerView& pointer = h.backend.LastPointer();
+      pointerPresentedAfterMove = pointer.visible && pointer.column0 == 2 && pointer.row0 == 19;
       h.backend.Key('q');
     });
     EXPECT_EQ(h.Run(), 0);
@@ -75,7 +83,8 @@ TEST(ProgramEnd, CursorIsHiddenWhileRunningAndPointerShownWhileWaiting) {
     EXPECT_EQ(hideStart, rows == 43 ? 0x26 : 0x3E);
     EXPECT_EQ(hideEnd, rows == 43 ? 0x07 : 0x1F);
     EXPECT_TRUE(pointerShown);
-    EXPECT_TRUE(pointerPresented);
+    EXPECT_FALSE(pointerPresentedAtStart);
+    EXPECT_TRUE(pointerPresentedAfterMove);
     EXPECT_FALSE(h.program.mouse.Shown());
     EXPECT_EQ(h.Con().CursorStart(), rows == 43 ? 0x06 : 0x1E);
     EXPECT_EQ(h.Con().CursorEnd(), rows == 43 ? 0x07 : 0x1F);

@@ -45,6 +45,7 @@ void MouseDriver::ResetMouse() {
   buttons_ = 0;
   pressUnseen_ = false;
   wheelKept_ = false;
+  reported_ = false;
   int rows = console_.Screen().rows;
   minX_ = 0;
   minY_ = 0;
@@ -120,6 +121,7 @@ void MouseDriver::Clamp() {
 
 void MouseDriver::ApplyReport(const InputEvent& report) {
   if (!device_) return;
+  reported_ = true;
   int column = report.column < 1 ? 1 : report.column;
   int row = report.row < 1 ? 1 : report.row;
   x_ = static_cast<uint16_t>((column - 1) * 8);
@@ -160,7 +162,7 @@ bool MouseDriver::TakeWheelStep(WheelStep& step) {
 
 PointerView MouseDriver::Pointer() const {
   PointerView view;
-  view.visible = device_ && visible_;
+  view.visible = device_ && visible_ && reported_;
   view.column0 = x_ / 8;
   view.row0 = y_ / 8;
   view.screenMask = screenMask_;

@@ -6,7 +6,8 @@
 //
 // Beside the calls of a DOS driver it keeps the wheel step the terminal reported last, with the
 // cell it happened on, for the command loop to take; the next step waits in the console's input
-// until it is taken, so none is lost.
+// until it is taken, so none is lost. After a reset the pointer stands in the middle of the screen
+// and is drawn only once the terminal has reported a position.
 #pragma once
 
 #include <cstdint>
@@ -89,6 +90,7 @@ class MouseDriver final : public PointerDevice {
   uint8_t hotX_ = 0, hotY_ = 0;
   const uint16_t* graphicsMasks_ = nullptr;
   bool releasedOutside_ = false;
+  bool reported_ = false;  // the terminal has reported a position since the reset
   WheelStep wheel_;
   bool wheelKept_ = false;
 };
