@@ -234,7 +234,12 @@ TEST_F(Help, WithTheImageSideActiveTheRedrawEndsOnTheImagePane) {
   EXPECT_EQ(Text(9, 56, 57), "A1");
   EXPECT_EQ(At(56, 9).attr, 0x1A);  // the image cursor where it was
   EXPECT_EQ(Text(49, 9, 72), std::string(64, ' '));
-  EXPECT_EQ(Text(4, 1, 35), std::string(35, ' '));  // the directory title waits for the next scan
+  // The directory title is drawn again with the rest, as the scan left it.
+  const std::string title = p.pc.DirectoryTitle;
+  ASSERT_FALSE(title.empty());
+  EXPECT_EQ(Text(4, 1, 35), std::string((33 - title.size()) / 2 + 1, ' ') + title +
+                                std::string(35 - (33 - title.size()) / 2 - 1 - title.size(), ' '));
+  EXPECT_EQ(At(2, 4).attr, colours::kTitlesAndTotals);
   EXPECT_EQ(Text(17, 36, 51), std::string(16, ' '));  // nothing of the box is left
   EXPECT_EQ(p.panes.ActiveSide, kImageSide);
 }

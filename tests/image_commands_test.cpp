@@ -15,6 +15,7 @@
 #include "image/catalogue_reader.h"
 #include "image/file_extraction.h"
 #include "pane_fixture.h"
+#include "screen/colours.h"
 #include "screen/status_line.h"
 #include "shell/image_commands.h"
 
@@ -135,9 +136,10 @@ TEST_F(ImageCommands, TheImageIsWrittenUnderTheImageFileName) {
   EXPECT_FALSE(std::filesystem::exists("IMAGE.ATR"));
 }
 
-TEST_F(ImageCommands, NothingMarkedOrAButtonNotReadyRefusesWithNoFilesSelected) {
+TEST_F(ImageCommands, NothingMarkedOrAButtonNotReadyRefusesAndSaysWhy) {
   Image("IA.ATR", kSingleDensity, {10, 20});
   File("BIG", 800 * 125);
+  File("BIG2", 320 * 125);
   Scan();
   struct Case {
     const char* name;
@@ -155,13 +157,27 @@ TEST_F(ImageCommands, NothingMarkedOrAButtonNotReadyRefusesWithNoFilesSelected) 
     EXPECT_FALSE(tc.run(p));
     EXPECT_EQ(shown, std::vector<std::string>{"NO FILES SELECTED"});
   }
-  // Marked, but more than single density holds: CREATE SINGLE is not ready.
+  // Marked, but more than single density holds: CREATE SINGLE is grey, and says why, blinking
+  // and with the wait of a result; then more than enhanced density holds too.
+  int waitSteps = 0;
+  h.backend.onTimedWait = [&] {
+    Note(h.Con().Screen());
+    waitSteps += At(30, 49).attr == colours::kResultMessage;
+  };
   Mark("BIG");
   ASSERT_EQ(p.buttons.ButtonStates[kCreateSingleButton], kButtonDisabled);
+  ASSERT_EQ(p.buttons.ButtonStates[kCreateEnhancedButton], kButtonReady);
   shown.clear();
   EXPECT_FALSE(CreateImage(p, kSingleDensity));
-  EXPECT_EQ(shown, std::vector<std::string>{"NO FILES SELECTED"});
+  EXPECT_EQ(shown, std::vector<std::string>{"TOO BIG FOR SINGLE DENSITY"});
+  EXPECT_EQ(waitSteps, 30);
+  Mark("BIG2");
+  ASSERT_EQ(p.buttons.ButtonStates[kCreateEnhancedButton], kButtonDisabled);
+  shown.clear();
+  EXPECT_FALSE(CreateImage(p, kEnhancedDensity));
+  EXPECT_EQ(shown, std::vector<std::string>{"TOO BIG FOR ENHANCED DENSITY"});
   EXPECT_FALSE(std::filesystem::exists("IMAGE.ATR"));
+  h.backend.onTimedWait = [this] { Note(h.Con().Screen()); };
   // With marks on the image side but EXTRACT not ready (the PC side has the focus).
   CursorTo("IA      .ATR");
   DrawPcPane(p);

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "pane_fixture.h"
 #include "program_harness.h"
 #include "screen/status_line.h"
 #include "unprivileged.h"
@@ -570,6 +571,44 @@ TEST(MouseInTheLoop, LeftAndRightArrowsAndClicksSwitchTheHighlightedFrame) {
   h.AtIdle([&] { frame(); h.backend.Key('q'); });
   EXPECT_EQ(h.Run(), 0);
   EXPECT_EQ(frames, (std::vector<uint8_t>{1, 2, 1, 2, 1}));
+}
+
+// Switching sides draws the frames again; the thumb of the pane that loses the focus stays on its
+// cell all the same, and so does the other's once it has it.
+TEST(MouseInTheLoop, EachThumbStaysWhereItBelongsWhicheverSideIsActive) {
+  ProgramHarness h(50);
+  FortyFiles();
+  testing::PaneFixture::Image("F40A.ATR", kSingleDensity, std::vector<size_t>(12, 10));  // place 33 of 43
+  auto thumbAt = [&](int column) {
+    int rows = 0, at = 0;
+    for (int r = 8; r <= 30; ++r)
+      if (h.At(column, r).ch == 0xFE && h.At(column, r).attr == 0x4E) ++rows, at = r;
+    return rows == 1 ? at : -rows;
+  };
+  std::vector<int> pc, image;
+  h.AtIdle([&] { for (int i = 0; i < 32; ++i) h.backend.ExtendedKey(80); });  // onto F40A.ATR
+  h.AtIdle([&] {
+    pc.push_back(thumbAt(34));
+    image.push_back(thumbAt(79));
+    h.backend.ExtendedKey(77);  // the image side
+  });
+  h.AtIdle([&] {
+    pc.push_back(thumbAt(34));
+    for (int i = 0; i < 11; ++i) h.backend.ExtendedKey(80);  // its last file
+  });
+  h.AtIdle([&] {
+    image.push_back(thumbAt(79));
+    h.backend.Click(10, 20, kLeftButton);  // the PC side again, by a click
+  });
+  h.AtIdle([&] {
+    pc.push_back(thumbAt(34));
+    image.push_back(thumbAt(79));
+    h.backend.Key('q');
+  });
+  EXPECT_EQ(h.Run(), 0);
+  const int pcRow = 8 + 32 * 22 / 42;
+  EXPECT_EQ(pc, (std::vector<int>{pcRow, pcRow, pcRow}));
+  EXPECT_EQ(image, (std::vector<int>{8, 30, 30}));
 }
 
 // What is drawn during work reaches the display while the work goes on, not only at the next

@@ -72,9 +72,11 @@ void ForgetReleasedImage(ImageSide& image) {
   image.ImageSelectedBytes = 0;
 }
 
-void WriteDirectoryTitle(PaneContext& program) {
-  PcSide& pc = program.pc;
-  pc.DirectoryTitle = ShortenDirectoryTitle(program.dos.CurrentDirectory());
+}  // namespace
+
+void DrawDirectoryTitle(PaneContext& program) {
+  const PcSide& pc = program.pc;
+  if (pc.DirectoryTitle.empty()) return;  // no scan yet
   Console& con = program.console;
   con.TextAttribute = colours::kTitlesAndTotals;
   Blanks(con, 1, 4, 35);
@@ -82,8 +84,6 @@ void WriteDirectoryTitle(PaneContext& program) {
   con.PlaceCursor((static_cast<int>(kTitleWidth) - length) / 2 + 2, 4);
   con.WriteText(pc.DirectoryTitle);
 }
-
-}  // namespace
 
 PcEntry* AppendPcEntry(PaneContext& program) {
   SearchResult& r = program.dos.searchResult;
@@ -196,7 +196,8 @@ void ScanDirectory(PaneContext& program) {
   ListDrives(program);
   pc.PcEntryCount = pc.PcFileCount + pc.PcDirCount + pc.PcDriveCount;
   pc.PcCursor = pc.PcListHead;
-  WriteDirectoryTitle(program);
+  program.pc.DirectoryTitle = ShortenDirectoryTitle(program.dos.CurrentDirectory());
+  DrawDirectoryTitle(program);
   // The catalogue the image side showed is gone: the focus goes back to the PC side, so that
   // nothing reads a released catalogue.
   if (program.panes.ActiveSide == kImageSide) ActivatePcSide(program);

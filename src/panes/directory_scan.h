@@ -21,5 +21,7 @@ void ListFiles(PaneContext& panes);
 void ReadImageCatalogue(PaneContext& panes);
 // The directory title for a current directory: shortened to 33 characters when longer.
 std::string ShortenDirectoryTitle(const std::string& path);
+// Writes the title of the last scan (DirectoryTitle) above the PC pane, on row 4.
+void DrawDirectoryTitle(PaneContext& panes);
 
 }  // namespace orbis

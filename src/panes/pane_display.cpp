@@ -312,4 +312,12 @@ void BlankImagePane(PaneContext& p) {
   con.WriteChar(kTrackChar);
 }
 
+void RedrawScrollThumb(PaneContext& p, Pane pane) {
+  if (pane == kImagePane && !p.image.ImageShown) return;
+  Console& con = p.console;
+  con.TextAttribute = colours::kScrollThumb;
+  con.PlaceCursor(ScrollBarColumn(pane), kFirstTrackRow + (pane == kPcPane ? p.pc.PcThumb : p.image.ImageThumb));
+  con.WriteChar(kThumbChar);
+}
+
 }  // namespace orbis

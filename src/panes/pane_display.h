@@ -13,6 +13,7 @@
 #include <string>
 
 #include "panes/pane_context.h"
+#include "screen/screen_geometry.h"
 
 namespace orbis {
 
@@ -24,6 +25,9 @@ void DrawImagePane(PaneContext& panes);
 void DrawScrollThumb(PaneContext& panes, uint8_t& thumb, uint32_t count, uint32_t row, uint32_t scroll, int column);
 // Blanks the image pane's rows, totals, title and thumb (what a scan leaves of a shown image).
 void BlankImagePane(PaneContext& panes);
+// Draws a pane's thumb again on the cell it stands on, after the frames were drawn over it; the
+// image pane's only while it shows an image.
+void RedrawScrollThumb(PaneContext& panes, Pane pane);
 
 // The image title for a shown catalogue: " NAME (DOUBLE) " and its column (54 for enhanced
 // density, 55 otherwise).

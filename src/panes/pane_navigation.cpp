@@ -122,6 +122,7 @@ bool ActivatePcSide(PaneContext& p) {
   if (p.panes.ActiveSide != kImageSide) return false;
   p.panes.ActiveSide = kPcSide;
   DrawPaneFrames(p, 1, 0);
+  RedrawScrollThumb(p, kImagePane);  // the frames were drawn over it
   SetButtonState(p, kExtractButton, kButtonDisabled);
   SetButtonState(p, kCreateDoubleButton, kButtonReady);
   UpdateCreateButtons(p);
@@ -141,6 +142,7 @@ bool ActivateImageSide(PaneContext& p) {
   DrawPcPane(p);
   p.panes.ActiveSide = kImageSide;
   DrawPaneFrames(p, 0, 1);
+  RedrawScrollThumb(p, kPcPane);  // the frames were drawn over it
   if (p.image.ImageFileCount > 0 && p.image.ImageCursorRow == 0 && p.image.ImageScroll == 0) p.image.ImageCursorRow = 1;
   SetButtonState(p, kExtractButton, kButtonReady);
   SetButtonState(p, kCreateSingleButton, kButtonDisabled);

@@ -1,5 +1,6 @@
 #include "shell/help_screen.h"
 
+#include "panes/directory_scan.h"
 #include "panes/pane_display.h"
 #include "screen/button_panel.h"
 #include "screen/colours.h"
@@ -83,6 +84,7 @@ void RedrawMainScreen(Program& p) {
   DrawButtons(p);
   DrawPcPane(p);
   if (p.image.ImageShown) DrawImagePane(p);
+  DrawDirectoryTitle(p);
 }
 
 }  // namespace
@@ -90,6 +92,8 @@ void RedrawMainScreen(Program& p) {
 void ShowHelp(Program& p) {
   Console& con = p.console;
   DrawPaneFrames(p, 0, 0);
+  RedrawScrollThumb(p, kPcPane);  // the frames were drawn over the thumbs
+  RedrawScrollThumb(p, kImagePane);
   DrawBox(p);
   const int lastRow = con.ScreenLastRow();
   bool open = true;

@@ -1,8 +1,7 @@
 // The help screen: two pages of fixed text in a red box over the middle of the main screen, each
 // waiting for a key or a mouse button (every waiting key is read and thrown away, and a held
 // button is waited out, so nothing reaches the command loop), then the whole main screen drawn
-// again. The directory title above the PC pane stays empty until the next scan. Modal; it ends
-// early when the input ends.
+// again, the directory title included. Modal; it ends early when the input ends.
 #pragma once
 
 #include "shell/program.h"

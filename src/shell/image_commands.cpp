@@ -36,6 +36,13 @@ bool RefuseNothingSelected(Program& p) {
   return false;
 }
 
+// A CREATE button is grey on the PC side only when the marked files pass its density's limit.
+bool RefuseTooBig(Program& p, Density density) {
+  const char* word = density == kSingleDensity ? "SINGLE" : density == kEnhancedDensity ? "ENHANCED" : "DOUBLE";
+  ShowMessage(p, std::string("TOO BIG FOR ") + word + " DENSITY", colours::kResultMessage, true);
+  return false;
+}
+
 void SetBusy(Program& p, ButtonIndex button, bool busy) {
   SetButtonState(p, button, busy ? kButtonBusy : kButtonReady);
   DrawButtons(p);
@@ -130,7 +137,8 @@ std::string SkipMessage(const ExtractedFile& f) {
 
 bool CreateImage(Program& p, Density density) {
   const ButtonIndex button = CreateButtonOf(density);
-  if (p.pc.PcSelectedCount < 1 || p.buttons.ButtonStates[button] != kButtonReady) return RefuseNothingSelected(p);
+  if (p.pc.PcSelectedCount < 1) return RefuseNothingSelected(p);
+  if (p.buttons.ButtonStates[button] != kButtonReady) return RefuseTooBig(p, density);
   SetBusy(p, button, true);
   StatusLineProgress progress(p);
   const WriteResult result = WriteImage(p.dos, density, p.buttons.ImageFileName, MarkedPcFiles(p.pc), progress);

@@ -34,7 +34,7 @@ expect_row s 6 "SELECT ALL" "the main screen after the help"
 same_main_screen() { [ "$(main_screen)" = "$before" ]; }
 wait_until "$E2E_WAIT" same_main_screen ||
   { fail "the main screen is not as it was"; diff <(echo "$before") <(main_screen) | head -10; }
-row s 4 | grep -q '[^ ]' && fail "the directory title is back before a scan: $(row s 4)"
+expect_row s 4 'C:\' "the directory title after HELP"
 
 # The name editor.
 keys s f
