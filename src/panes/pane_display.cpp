@@ -320,4 +320,14 @@ void RedrawScrollThumb(PaneContext& p, Pane pane) {
   con.WriteChar(kThumbChar);
 }
 
+void DrawImageSide(PaneContext& p) {
+  const ImageSide& image = p.image;
+  if (image.ImageShown) {
+    DrawImagePane(p);
+  } else if (image.ShownPcEntry && !image.ShownCatalogue) {
+    BlankImagePane(p);
+    WriteImageTitle(p.console, ImageTitleOf(*image.ShownPcEntry, nullptr));
+  }
+}
+
 }  // namespace orbis

@@ -28,6 +28,9 @@ void BlankImagePane(PaneContext& panes);
 // Draws a pane's thumb again on the cell it stands on, after the frames were drawn over it; the
 // image pane's only while it shows an image.
 void RedrawScrollThumb(PaneContext& panes, Pane pane);
+// The image pane as the PC cursor last left it: the shown image, or the title of an image-size
+// file without a catalogue over a blank pane.
+void DrawImageSide(PaneContext& panes);
 
 // The image title for a shown catalogue: " NAME (DOUBLE) " and its column (54 for enhanced
 // density, 55 otherwise).

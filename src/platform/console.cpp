@@ -142,7 +142,7 @@ void Console::SetCursorShape(uint8_t start, uint8_t end) {
 }
 
 void Console::Present() {
-  if (!backend_.IsOpen()) return;
+  if (!backend_.IsOpen() || followingRows_) return;  // a screen being drawn anew goes out whole
   CursorView cursor{HardwareCursorVisible(), cursorColumn_ - 1, cursorRow_ - 1};
   PointerView pointer = mouse_ ? mouse_->Pointer() : PointerView{};
   PointerView& lastPointer = presentedPointer_;
@@ -187,6 +187,27 @@ void Console::Take(int timeoutMs, bool late) {
     if (!backend_.ReadInput(timeoutMs, incoming_)) inputClosed_ = true;
     for (const InputEvent& e : incoming_) input_.push_back({e, late && e.kind != Kind::Key});
   }
+  FollowScreenRows();
+}
+
+void Console::FollowScreenRows() {
+  if (mode_ != kProgramTextMode || !backend_.IsOpen() || followingRows_) return;
+  int rows = backend_.ScreenRows();
+  rows = rows > kMaxScreenRows ? kMaxScreenRows : rows;
+  if (rows < 1 || rows == screen_.rows) return;
+  followingRows_ = true;
+  for (int r = screen_.rows; r < rows; ++r)
+    for (int c = 0; c < kScreenColumns; ++c) screen_.At(c, r) = Cell{' ', startupAttribute_};
+  screen_.rows = rows;
+  screen_.dirty = true;
+  // The output window is the whole screen at every look and wait; it stays so.
+  windowLeft_ = 1;
+  windowTop_ = 1;
+  windowRight_ = kScreenColumns;
+  windowBottom_ = rows;
+  if (cursorRow_ > rows) cursorRow_ = rows;
+  if (resizeHandler_) resizeHandler_(resizeContext_);
+  followingRows_ = false;
 }
 
 void Console::PumpInput() {
@@ -278,6 +299,7 @@ void Console::WaitMilliseconds(int ms) {
   Present();
   // Nothing is taken in meanwhile: what arrives waits for the next look.
   if (ms > 0) backend_.Pause(ms);
+  FollowScreenRows();
 }
 
 }  // namespace orbis

@@ -6,7 +6,9 @@
 //
 // Input is taken from the back end whenever the program looks at the keyboard or the mouse and
 // nothing taken before is left, and it acts in the order it arrived (see PumpInput). Waiting
-// never spins: the blocking calls present the screen and then sleep in the back end.
+// never spins: the blocking calls present the screen and then sleep in the back end. When the
+// display changes size, the screen takes the rows it asks for at the next look or wait and the
+// program draws it again (OnScreenResized).
 #pragma once
 
 #include <cstdint>
@@ -96,6 +98,10 @@ class Console {
   // applied as they come, and none of them makes a click or a wheel step.
   bool WaitForKey();
   bool InputClosed() const { return inputClosed_; }
+  // Called when the display asks for another number of rows (a resized terminal), once the screen
+  // has them, at a moment the program waits or looks at its input: it draws everything again.
+  using ResizeHandler = void (*)(void* context);
+  void OnScreenResized(ResizeHandler handler, void* context) { resizeHandler_ = handler; resizeContext_ = context; }
   // Presents the screen if it changed.
   void Present();
   // Presents what was drawn during work (a message, a button) unless the screen went out less
@@ -123,6 +129,7 @@ class Console {
   }
   void ApplyMouseReports();
   void ApplyUnwatched(bool lateOnly);
+  void FollowScreenRows();
   void AdvanceCursor();
   void NextRow();
   void ScrollWindowUp();
@@ -141,6 +148,9 @@ class Console {
   bool scanCodeNext_ = false;  // the first key's 0 was read: its scan code comes next
   std::vector<InputEvent> incoming_;
   bool inputClosed_ = false;
+  ResizeHandler resizeHandler_ = nullptr;
+  void* resizeContext_ = nullptr;
+  bool followingRows_ = false;
   bool presentedCursorVisible_ = false;
   int presentedCursorColumn_ = 0, presentedCursorRow_ = 0;
   PointerView presentedPointer_;

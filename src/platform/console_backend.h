@@ -31,6 +31,10 @@ class ConsoleBackend {
   // Takes over the display for the program's text mode. Returns the screen rows to use (43 or
   // 50), or 0 when the user gave up waiting for a large enough terminal.
   virtual int Open() = 0;
+  // The rows the program's screen should have now: those of Open until the display changes size
+  // (a terminal resized from 50 rows to 45 asks for 43). It changes only inside ReadInput and
+  // Pause; ReadInput then returns at once, so that a wait can redraw the screen at its new size.
+  virtual int ScreenRows() const = 0;
   // Gives the display back as it was found. Safe to call twice and from the exit paths.
   virtual void Close() = 0;
   virtual bool IsOpen() const = 0;

@@ -2,7 +2,7 @@
 
 namespace orbis {
 
-void HeadlessBackend::Add(const InputEvent& event, uint64_t delayMs) {
+void HeadlessBackend::Add(const InputEvent& event, uint64_t delayMs, int resizeRows) {
   uint64_t base = script_.empty() ? now_ : script_.back().at;
   // Outside the screen, as a terminal reports it: a press or a wheel step only moves the pointer
   // to the edge, a release there is marked.
@@ -13,8 +13,10 @@ void HeadlessBackend::Add(const InputEvent& event, uint64_t delayMs) {
     e.column = e.column > kScreenColumns ? kScreenColumns : e.column;
     e.row = e.row > rows_ ? rows_ : e.row;
   }
-  script_.push_back({base + delayMs, e});
+  script_.push_back({base + delayMs, e, resizeRows});
 }
+
+void HeadlessBackend::Resize(int rows, uint64_t delayMs) { Add(InputEvent{}, delayMs, rows); }
 
 void HeadlessBackend::Key(uint8_t ch, uint64_t delayMs) { Add(InputEvent::Char(ch), delayMs); }
 
@@ -67,8 +69,13 @@ bool HeadlessBackend::ReadInput(int timeoutMs, std::vector<InputEvent>& out) {
     }
   }
   while (!script_.empty() && script_.front().at <= now_) {
-    out.push_back(script_.front().event);
+    const Scripted next = script_.front();
     script_.pop_front();
+    if (next.resizeRows > 0) {
+      rows_ = next.resizeRows;
+      break;
+    }
+    out.push_back(next.event);
   }
   return true;
 }

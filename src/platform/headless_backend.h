@@ -2,7 +2,8 @@
 // becomes available at its virtual time; a wait for input moves the clock on to the next one, so
 // a three-second message costs a test nothing. A wait that would block with the script used up
 // means input has ended; a test may add more input before that. Inputs due at the same time come
-// in one read, as the bytes of one write to a terminal do.
+// in one read, as the bytes of one write to a terminal do. A scripted resize gives the program
+// screen another number of rows (43 or 50) when its time comes; the read that meets it ends there.
 #pragma once
 
 #include <cstdint>
@@ -29,10 +30,13 @@ class HeadlessBackend : public ConsoleBackend {
   void MouseWheel(int column, int row, int8_t direction = +1, uint64_t delayMs = 0);
   // Press and release at a cell, 50 ms apart.
   void Click(int column, int row, uint8_t button, uint64_t delayMs = 0);
+  // The display asks for `rows` rows from then on.
+  void Resize(int rows, uint64_t delayMs = 0);
   bool ScriptEmpty() const { return script_.empty(); }
 
   // --- ConsoleBackend ---
   int Open() override { open_ = true; ++opens_; return rows_; }
+  int ScreenRows() const override { return rows_; }
   void Close() override { open_ = false; }
   bool IsOpen() const override { return open_; }
   void Present(const TextScreen&, const CursorView& cursor, const PointerView& pointer) override {
@@ -56,8 +60,9 @@ class HeadlessBackend : public ConsoleBackend {
   struct Scripted {
     uint64_t at;
     InputEvent event;
+    int resizeRows = 0;  // a resize in place of the event
   };
-  void Add(const InputEvent& e, uint64_t delayMs);
+  void Add(const InputEvent& e, uint64_t delayMs, int resizeRows = 0);
 
   int rows_;
   bool mouse_;

@@ -317,14 +317,21 @@ void TerminalBackend::TakeTerminalSize() {
   termColumns_ = COLS;
 }
 
-bool TerminalBackend::LargeEnough() const {
-  return termColumns_ >= kNeededColumns && termRows_ >= (rows_ > 0 ? rows_ : kSmallRows);
+bool TerminalBackend::LargeEnough() const { return termColumns_ >= kNeededColumns && termRows_ >= kSmallRows; }
+
+void TerminalBackend::FollowTerminalSize() {
+  TakeTerminalSize();
+  if (LargeEnough()) {
+    rows_ = termRows_ >= kLargeRows ? kLargeRows : kSmallRows;
+    decoder_.SetArea(kNeededColumns, rows_);
+  }
+  Repaint();
 }
 
 void TerminalBackend::ShowSizeNotice() {
   char needed[96], found[64];
   std::snprintf(needed, sizeof needed, "orbisdisk needs a terminal of at least %d x %d characters;",
-                kNeededColumns, rows_ > 0 ? rows_ : kSmallRows);
+                kNeededColumns, kSmallRows);
   std::snprintf(found, sizeof found, "this one is %d x %d.", termColumns_, termRows_);
   const std::string phrases[] = {needed, found, "Enlarge it, or press Q to quit."};
   // Whole phrases to a line as far as they fit, so that no size is split.
@@ -415,8 +422,7 @@ void TerminalBackend::TakeTerminalAgain(bool afterOwnStop) {
   std::string keypadOn = TerminalString("smkx");
   WriteAll(keypadOn.data(), keypadOn.size());
   if (mouseAvailable_) WriteAll(kMouseOn, sizeof kMouseOn - 1);
-  TakeTerminalSize();
-  Repaint();
+  FollowTerminalSize();
 }
 
 void TerminalBackend::StopAndContinue() {
@@ -472,12 +478,14 @@ void TerminalBackend::Repaint() {
 
 void TerminalBackend::DrawScreen(bool all) {
   const int pairLimit = colourPairs_;
-  for (int r = 0; r < rows_; ++r) {
+  // Until the program has drawn its screen at new rows, as much of the old one as fits.
+  const int rows = last_.rows < rows_ ? last_.rows : rows_;
+  for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < kScreenColumns; ++c) {
       Cell cell = last_.At(c, r);
       if (lastPointer_.visible && lastPointer_.column0 == c && lastPointer_.row0 == r)
         cell = PointerOverlay(cell, lastPointer_.screenMask, lastPointer_.cursorMask);
-      if (!all && shownValid_ && shown_[r][c] == cell) continue;
+      if (!all && shownValid_ && r < shownRows_ && shown_[r][c] == cell) continue;
       shown_[r][c] = cell;
       TerminalStyle style = StyleOfAttribute(cell.attr, colours_);
       attr_t attrs = A_NORMAL;
@@ -508,7 +516,8 @@ void TerminalBackend::DrawScreen(bool all) {
     }
   }
   shownValid_ = true;
-  if (lastCursor_.visible && lastCursor_.row0 >= 0 && lastCursor_.row0 < rows_ && lastCursor_.column0 >= 0 &&
+  shownRows_ = rows;
+  if (lastCursor_.visible && lastCursor_.row0 >= 0 && lastCursor_.row0 < rows && lastCursor_.column0 >= 0 &&
       lastCursor_.column0 < kScreenColumns) {
     leaveok(stdscr, FALSE);
     move(lastCursor_.row0, lastCursor_.column0);
@@ -539,8 +548,7 @@ void TerminalBackend::HandleSignals() {
   } else if (notes.continued) {
     TakeTerminalAgain(false);  // stopped by SIGSTOP, or merely told to go on: a full repaint
   } else if (notes.resized) {
-    TakeTerminalSize();
-    Repaint();
+    FollowTerminalSize();
   }
 }
 
@@ -575,11 +583,16 @@ void TerminalBackend::Pause(int ms) {
 
 bool TerminalBackend::ReadInput(int timeoutMs, std::vector<InputEvent>& out) {
   const uint64_t start = NowMs();
+  const int rowsBefore = rows_;
   std::vector<InputEvent> events;
   bool looked = false;
   for (;;) {
     HandleSignals();
     if (TakeStopKeys(events)) StopAndContinue();
+    if (rows_ != rowsBefore) {  // the program draws its screen at the new rows first
+      out.insert(out.end(), events.begin(), events.end());
+      return true;
+    }
     uint64_t now = NowMs();
     if (decoder_.Pending() && now >= pendingSinceMs_ + kEscapeDelayMs) decoder_.Flush(events);
     if (!events.empty()) {

@@ -7,8 +7,9 @@
 // small shows a notice with the size needed and the size found until it is enlarged (Q quits).
 // A terminal type that is not known, or that cannot place the cursor (dumb), ends the program
 // with a message on standard error and status 1.
-// The program draws in the top-left 80 x rows cells. A resize repaints everything from the last
-// presented screen, or shows the notice while the terminal is too small for the chosen rows.
+// The program draws in the top-left 80 x rows cells. A resize chooses the rows again as Open does
+// (ScreenRows; the program then draws its screen anew at them) and repaints everything, or shows
+// the notice, naming 80 x 43, while the terminal is smaller than that.
 //
 // Close gives the terminal back as it was: main screen, cursor visible, mouse reporting off, the
 // input modes of the start. It is registered on the exit chain at Open, so every end of the
@@ -55,6 +56,7 @@ class TerminalBackend : public ConsoleBackend {
   TerminalBackend& operator=(const TerminalBackend&) = delete;
 
   int Open() override;
+  int ScreenRows() const override { return rows_; }
   void Close() override;
   bool IsOpen() const override { return open_; }
   void Present(const TextScreen& screen, const CursorView& cursor, const PointerView& pointer) override;
@@ -70,6 +72,8 @@ class TerminalBackend : public ConsoleBackend {
   void LoadKeySequences();
   void TakeTerminalSize();
   bool LargeEnough() const;
+  // The terminal's size taken again: the rows chosen anew when it is large enough, then a repaint.
+  void FollowTerminalSize();
   void ShowSizeNotice();
   void Repaint();
   void DrawScreen(bool all);
@@ -88,7 +92,7 @@ class TerminalBackend : public ConsoleBackend {
   bool mouseAvailable_ = false;
   bool unicode_ = false;
   bool tooSmall_ = false;
-  int rows_ = 0;                // the program's rows, decided at Open
+  int rows_ = 0;                // the program's rows, decided at Open and at each resize
   int termRows_ = 0, termColumns_ = 0;
   int colours_ = 0;
   int colourPairs_ = 0;
@@ -104,6 +108,7 @@ class TerminalBackend : public ConsoleBackend {
   bool havePresented_ = false;
   Cell shown_[kMaxScreenRows][kScreenColumns];
   bool shownValid_ = false;
+  int shownRows_ = 0;  // the rows of shown_ that hold what the terminal shows
 };
 
 }  // namespace orbis

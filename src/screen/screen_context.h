@@ -1,5 +1,5 @@
-// What the main screen's furniture works on: the console, the mouse driver and the button panel's
-// state. The program object (shell/program.h) is built on this part, so the status line, the
+// What the main screen's furniture works on: the console, the mouse driver, the button panel's
+// state and the status line's message. The program object (shell/program.h) is built on this part, so the status line, the
 // buttons and the frames take only what they draw with, and the layers above them see them
 // without seeing each other.
 #pragma once
@@ -28,11 +28,20 @@ struct ButtonPanel {
   std::string DrawnImageFileName;
 };
 
+// The message the status line shows now, so that the whole screen can be drawn again with it;
+// written by the status line alone.
+struct StatusLineState {
+  bool MessageShown = false;
+  std::string Message;
+  uint8_t MessageColour = 0;
+};
+
 struct ScreenContext {
   ScreenContext(Console& c, MouseDriver& m) : console(c), mouse(m) {}
   Console& console;
   MouseDriver& mouse;
   ButtonPanel buttons;
+  StatusLineState status;
 };
 
 }  // namespace orbis

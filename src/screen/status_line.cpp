@@ -19,13 +19,17 @@ void WriteFrame(Console& con) {
 }
 }  // namespace
 
-void ClearStatusLine(ScreenContext& screen) { WriteFrame(screen.console); }
+void ClearStatusLine(ScreenContext& screen) {
+  WriteFrame(screen.console);
+  screen.status.MessageShown = false;
+}
 
 void ShowMessage(ScreenContext& screen, std::string_view text, uint8_t colour, bool wait) {
   // The message is shown from its own copy, cut to the 63 cells between the frame's words.
   const std::string message(text.substr(0, kLongestMessage));
   Console& con = screen.console;
   WriteFrame(con);
+  screen.status = {true, message, colour};
   con.TextAttribute = colour;
   const int length = static_cast<int>(message.size());
   con.PlaceCursor((65 - length) / 2 + 8, con.ScreenLastRow());

@@ -1,6 +1,7 @@
 // The status line on row ScreenLastRow: a red frame text "STATUS:" ... ":STATUS" from column 2,
 // with one message centred inside. A waiting message stays up to 30 steps of 100 ms, until a key
-// is waiting, a mouse button is down or a wheel step is kept; it consumes none of them. What is shown during work reaches
+// is waiting, a mouse button is down or a wheel step is kept; it consumes none of them. The
+// message shown is kept in the screen's status part until the line is cleared. What is shown during work reaches
 // the terminal at once (at most every few tens of milliseconds, see Console::PresentDuringWork).
 #pragma once
 

@@ -1,13 +1,12 @@
 #include "shell/help_screen.h"
 
-#include "panes/directory_scan.h"
 #include "panes/pane_display.h"
-#include "screen/button_panel.h"
 #include "screen/colours.h"
 #include "screen/screen_layout.h"
 #include "screen/status_line.h"
 #include "screen/text_cursor.h"
 #include "shell/help_text.h"
+#include "shell/screen_redraw.h"
 
 namespace orbis {
 namespace {
@@ -78,35 +77,32 @@ bool WaitForAnyInput(Program& p) {
   return open;
 }
 
-void RedrawMainScreen(Program& p) {
-  DrawTitleScreen(p);
-  if (p.panes.ActiveSide == kPcSide) DrawPaneFrames(p, 1, 0); else DrawPaneFrames(p, 0, 1);
-  DrawButtons(p);
-  DrawPcPane(p);
-  if (p.image.ImageShown) DrawImagePane(p);
-  DrawDirectoryTitle(p);
-}
-
 }  // namespace
 
-void ShowHelp(Program& p) {
+void DrawHelpPage(Program& p, int page) {
   Console& con = p.console;
+  DrawBox(p);
+  const int lastRow = con.ScreenLastRow();
+  con.SetWindow(kTextLeft, kTextTop, kBoxRight, kBoxBottom);
+  con.PlaceCursor(1, 1);
+  con.TextAttribute = colours::kHelpBody;
+  for (int line = 1; line <= kHelpPageLines; ++line) WriteHelpLine(con, HelpText[(page - 1) * kHelpPageLines + line]);
+  con.SetWindow(1, 1, kScreenColumns, lastRow + 1);
+}
+
+void ShowHelp(Program& p) {
   DrawPaneFrames(p, 0, 0);
   RedrawScrollThumb(p, kPcPane);  // the frames were drawn over the thumbs
   RedrawScrollThumb(p, kImagePane);
-  DrawBox(p);
-  const int lastRow = con.ScreenLastRow();
   bool open = true;
-  for (int page = 0; page < 2 && open; ++page) {
-    con.SetWindow(kTextLeft, kTextTop, kBoxRight, kBoxBottom);
-    con.PlaceCursor(1, 1);
-    con.TextAttribute = colours::kHelpBody;
-    for (int line = 1; line <= kHelpPageLines; ++line) WriteHelpLine(con, HelpText[page * kHelpPageLines + line]);
-    con.SetWindow(1, 1, kScreenColumns, lastRow + 1);
+  for (uint8_t page = 1; page <= 2 && open; ++page) {
+    p.shell.HelpPage = page;
+    DrawHelpPage(p, page);
     ShowMessage(p, "Press any key to continue ...", colours::kResultMessage, false);
     open = WaitForAnyInput(p);
   }
-  RedrawMainScreen(p);
+  p.shell.HelpPage = 0;
+  DrawMainScreen(p);
 }
 
 }  // namespace orbis

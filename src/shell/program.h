@@ -35,6 +35,7 @@ struct ShellState {
   bool LeftClick = false;
   uint16_t LeftClickX = 0, LeftClickY = 0;
   uint16_t RightClickX = 0, RightClickY = 0;
+  uint8_t HelpPage = 0;  // the help page open over the main screen (1 or 2), or 0
 };
 
 struct Program : PaneContext {

@@ -11,6 +11,7 @@
 #include "screen/status_line.h"
 #include "screen/text_cursor.h"
 #include "shell/command_loop.h"
+#include "shell/screen_redraw.h"
 
 namespace orbis {
 namespace {
@@ -54,6 +55,7 @@ bool StartUp(Program& p) {
   con.BreakCheck = false;
   p.shell.StartupTextMode = con.CurrentMode();
   if (!con.SetTextMode(kProgramTextMode)) return false;
+  con.OnScreenResized(&RedrawForNewSize, &p);
   HideTextCursor(p);
   SetInitialState(p);
   DrawTitleScreen(p);
@@ -81,6 +83,7 @@ void MainLoop(Program& p) {
 
 void ShutDown(Program& p) {
   Console& con = p.console;
+  con.OnScreenResized(nullptr, nullptr);
   ShowTextCursor(p);
   con.ClearWindow();
   con.SetTextMode(p.shell.StartupTextMode);
