@@ -57,12 +57,18 @@ void WriteAll(const char* data, size_t length) {
   }
 }
 
-// Gives the terminal back from inside a signal handler.
+// Gives the terminal back from inside a signal handler; in the background too (SIGTTOU held off,
+// so that the restore is not stopped half way).
 void EmergencyRestore() {
   if (!restoreArmed) return;
   restoreArmed = 0;
+  sigset_t ttou, before;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &ttou, &before);
   WriteAll(restoreBytes, restoreLength);
   tcsetattr(STDIN_FILENO, TCSANOW, &restoreModes);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 void NotePipe(int sig) {
@@ -209,6 +215,12 @@ std::string ShownTerminalType() {
   for (char& ch : shown)
     if (ch < 0x20 || ch > 0x7E) ch = '?';
   return shown;
+}
+
+// Whether the program's process group owns the terminal (or it cannot be told: as if it did).
+bool InForeground() {
+  const pid_t owner = tcgetpgrp(STDIN_FILENO);
+  return owner == -1 || owner == getpgrp();
 }
 
 bool IsQuitKey(const InputEvent& e) {
@@ -366,6 +378,8 @@ int TerminalBackend::Open() {
   if (haveSavedModes_) ArmRestore(savedModes_);
   rows_ = 0;
   tooSmall_ = false;
+  away_ = false;
+  givenBack_ = false;
   shownValid_ = false;
   havePresented_ = false;
   erase();
@@ -399,6 +413,12 @@ int TerminalBackend::Open() {
 }
 
 void TerminalBackend::GiveTerminalBack() {
+  // Also from the background (a program stopped from outside and continued there that ends now):
+  // SIGTTOU is held off, so that the terminal is given back whole.
+  sigset_t ttou, before;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &ttou, &before);
   WriteAll(kMouseOff, sizeof kMouseOff - 1);
   std::string keypadOff = TerminalString("rmkx");
   WriteAll(keypadOff.data(), keypadOff.size());
@@ -407,6 +427,20 @@ void TerminalBackend::GiveTerminalBack() {
   endwin();
   if (haveSavedModes_) tcsetattr(STDIN_FILENO, TCSANOW, &savedModes_);
   restoreArmed = 0;
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+void TerminalBackend::ResumeIfForeground() {
+  // Continued in the background (kill -CONT, bg) the terminal belongs to another process group:
+  // nothing of it is touched until the program is continued in the foreground (fg).
+  if (!InForeground()) {
+    away_ = true;
+    return;
+  }
+  const bool afterOwnStop = givenBack_;
+  away_ = false;
+  givenBack_ = false;
+  TakeTerminalAgain(afterOwnStop);
 }
 
 void TerminalBackend::TakeTerminalAgain(bool afterOwnStop) {
@@ -426,7 +460,10 @@ void TerminalBackend::TakeTerminalAgain(bool afterOwnStop) {
 }
 
 void TerminalBackend::StopAndContinue() {
-  GiveTerminalBack();
+  if (!away_) {  // in the background the terminal is not the program's to give back
+    GiveTerminalBack();
+    givenBack_ = true;
+  }
   struct sigaction stopDefault {}, mine {};
   stopDefault.sa_handler = SIG_DFL;
   sigemptyset(&stopDefault.sa_mask);
@@ -440,7 +477,7 @@ void TerminalBackend::StopAndContinue() {
   // The SIGCONT that woke the program is answered here, not once more by HandleSignals.
   SignalNotes notes = ReadSignalNotes();
   if (endingSignal != 0) ExitProgram(128 + endingSignal);
-  TakeTerminalAgain(true);
+  ResumeIfForeground();
   if (notes.stopped) StopAndContinue();
 }
 
@@ -448,7 +485,7 @@ void TerminalBackend::Close() {
   if (!open_) return;
   open_ = false;
   UnregisterExitProcedure(&TerminalBackend::CloseHook, this);
-  GiveTerminalBack();
+  if (!(away_ && givenBack_)) GiveTerminalBack();  // given back already before a stop: nothing to do
   // Without an alternate screen the program's last screen would stay above the prompt: the
   // terminal is left cleared instead, as the text mode of the start comes back cleared.
   if (TerminalString("rmcup").empty()) {
@@ -536,7 +573,7 @@ void TerminalBackend::Present(const TextScreen& screen, const CursorView& cursor
   havePresented_ = true;
   if (!open_) return;
   HandleSignals();
-  if (!tooSmall_) DrawScreen(false);
+  if (!tooSmall_ && !away_) DrawScreen(false);
 }
 
 void TerminalBackend::HandleSignals() {
@@ -546,8 +583,8 @@ void TerminalBackend::HandleSignals() {
   if (notes.stopped) {
     StopAndContinue();
   } else if (notes.continued) {
-    TakeTerminalAgain(false);  // stopped by SIGSTOP, or merely told to go on: a full repaint
-  } else if (notes.resized) {
+    ResumeIfForeground();  // stopped by SIGSTOP, or merely told to go on: a full repaint in front
+  } else if (notes.resized && !away_) {
     FollowTerminalSize();
   }
 }
@@ -556,6 +593,14 @@ void TerminalBackend::EndOnHangUp() { ExitProgram(128 + SIGHUP); }
 
 bool TerminalBackend::WaitAndRead(int timeoutMs, std::vector<InputEvent>& out) {
   struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signalPipe[0], POLLIN, 0}};
+  if (away_) {
+    // In the background a read would stop the program (SIGTTIN): only signals count, and a
+    // hang-up of the terminal, which poll reports without a read.
+    fds[0].events = 0;
+    if (poll(fds, signalPipe[0] >= 0 ? 2 : 1, timeoutMs) > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)))
+      return false;
+    return true;
+  }
   int ready = poll(fds, signalPipe[0] >= 0 ? 2 : 1, timeoutMs);
   if (ready <= 0) return true;  // time is up, or a signal came (its byte is in the pipe)
   if (fds[0].revents & POLLIN) {

@@ -21,9 +21,11 @@
 // its course.
 //
 // Job control: Ctrl+Z (a byte in raw input) and SIGTSTP give the terminal back as Close does and
-// stop the process group; when continued the program takes the terminal again (its modes, the
-// alternate screen, keypad and mouse reporting) and repaints everything. SIGCONT after a stop the
-// program did not see (SIGSTOP) also repaints. A SIGTSTP ignored at the start stays ignored.
+// stop the process group; when continued in the foreground the program takes the terminal again
+// (its modes, the alternate screen, keypad and mouse reporting) and repaints everything. SIGCONT
+// after a stop the program did not see (SIGSTOP) also repaints. Continued in the background (bg,
+// kill -CONT) it touches nothing of the terminal, and reads nothing from it, until a SIGCONT finds
+// it in the foreground (fg sends one). A SIGTSTP ignored at the start stays ignored.
 //
 // Waiting costs no CPU: ReadInput sleeps in poll() on the terminal and the signal pipe.
 #pragma once
@@ -84,6 +86,8 @@ class TerminalBackend : public ConsoleBackend {
   void GiveTerminalBack();
   // After a stop: the terminal taken over again and repainted in full.
   void TakeTerminalAgain(bool afterOwnStop);
+  // After SIGCONT: TakeTerminalAgain in the foreground; in the background nothing (away_).
+  void ResumeIfForeground();
   // Ctrl+Z or SIGTSTP: the terminal given back, the process group stopped, then taken again.
   void StopAndContinue();
   [[noreturn]] void EndOnHangUp();
@@ -92,6 +96,8 @@ class TerminalBackend : public ConsoleBackend {
   bool mouseAvailable_ = false;
   bool unicode_ = false;
   bool tooSmall_ = false;
+  bool away_ = false;           // continued in the background: the terminal is another's
+  bool givenBack_ = false;      // the terminal was given back before a stop of the program's own
   int rows_ = 0;                // the program's rows, decided at Open and at each resize
   int termRows_ = 0, termColumns_ = 0;
   int colours_ = 0;
