@@ -84,7 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<const AtariEntry*> all;
     for (const AtariEntry* e = r.catalogue->first; e; e = e->next) all.push_back(e);
     if (all.size() != r.catalogue->fileCount) std::abort();
-    if (all.size() != loaded.files.size()) std::abort();
+    const std::vector<size_t> listed = ListedEntries(loaded);
+    if (all.size() != listed.size()) std::abort();
     NoProgress quiet;
     DiskFile file;
     dos.FileAssign(file, "FUZZ    .ATR");
@@ -94,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const ExtractedFile& f = x.files[i];
       if (f.Extracted() && f.bytes > static_cast<uint32_t>(geometry.sectors) * static_cast<uint32_t>(geometry.dataBytes))
         std::abort();
-      ChainWalk w = WalkChain(loaded, loaded.files[i]);
+      ChainWalk w = WalkChain(loaded, loaded.files[listed[i]]);
       if (f.Extracted() && (w.Damaged() || w.bytes != f.bytes)) std::abort();
     }
   }

@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <set>
 #include <sstream>
 
+#include "atr_builder.h"
 #include "image/atr_format.h"
 #include "image_test_support.h"
 #include "other_tools_images.h"
@@ -61,12 +64,23 @@ void ExpectAddDeleteExtract(const OtherToolImage& f, const std::vector<uint8_t>&
   for (int n : {1, 126, 250, 5000, 50000}) EXPECT_EQ(ReadHostFile("out/F" + std::to_string(n) + ".BIN"), PatternBytes(n));
   EXPECT_FALSE(HostFileExists("out/F125.BIN"));
   EXPECT_EQ(ReadHostFile("out/ADDEDO~1.BIN"), PatternBytes(777, 3));
-  // Rewritten in this program's layout, with the image's own boot sectors, and on DOS 2 its count.
+  // Changed in place: the image's own boot sectors, on DOS 2 its count, and the kept entries as
+  // they were (NUL-padded names, an empty file at sector 0), with their notes.
   ToolRun c = RunTool({"check", "DISK.ATR"});
   EXPECT_EQ(c.status, 0) << c.out;
-  EXPECT_EQ(c.out, dos2 ? "note: the VTOC counts 707 sectors, as DOS 2 does: sector 720 stays unused\n"
-                          "DISK.ATR: single density, clean, 1 note\n"
-                        : "DISK.ATR: single density, clean\n");
+  std::string notes = dos2 ? "note: the VTOC counts 707 sectors, as DOS 2 does: sector 720 stays unused\n" : "";
+  int count = dos2 ? 1 : 0;
+  if (f.nulNames) {
+    for (const char* n : {"F1", "F126", "F250", "F5000"})
+      notes += std::string("note: ") + n + ".BIN: its name is padded with NUL bytes, which are read as blanks\n";
+    count += 4;
+  }
+  if (hasEmptyF0 && f.entries[0].sectors == 0) {
+    notes += "note: F0.BIN: an empty file without a sector (start sector 0), as some tools write it\n";
+    count += 1;
+  }
+  EXPECT_EQ(c.out, notes + "DISK.ATR: single density, clean" +
+                       (count ? ", " + std::to_string(count) + (count == 1 ? " note" : " notes") : "") + "\n");
   const std::vector<uint8_t> now = ReadHostFile("DISK.ATR");
   EXPECT_TRUE(std::equal(original.begin(), original.begin() + 16 + 384, now.begin()));
 }
@@ -116,7 +130,7 @@ TEST(ImageRewrite, EveryRefusalLeavesTheImageAsItWas) {
       {{"add", "DISK.ATR", "DISK.ATR"}, "DISK.ATR: is the image being written"},
       {{"add", "DISK.ATR", "SUB"}, "SUB: is a directory"},
       {{"add", "DISK.ATR", "BIG.BIN", "BIG2.BIN"},
-       "BIG2.BIN: does not fit: with the 3 files before it, the files need 1424 sectors; an enhanced-density image holds 1010"},
+       "BIG2.BIN: does not fit: with the 1 file before it, the files need 1400 sectors; the image has 986 free; DISK.ATR is kept as it was"},
       {{"add", "LOOP.ATR", "b.bin"}, "LOOP.ATR: A.BIN is damaged (the sector chain loops at sector 4); nothing was changed"},
       {{"add", "OTHER.ATR", "b.bin"}, "is another tool's layout"},
       {{"delete", "DISK.ATR", "NOPE.BIN"}, "NOPE.BIN: not in the image; nothing was changed"},
@@ -135,10 +149,135 @@ TEST(ImageRewrite, EveryRefusalLeavesTheImageAsItWas) {
     EXPECT_EQ(ReadHostFile("LOOP.ATR"), damaged);
     EXPECT_EQ(ReadHostFile("OTHER.ATR"), other);
   }
-  // A damaged entry may be deleted: nothing of it needs reading.
+  // A damaged entry may be deleted: the sectors its chain reaches are freed; those past the damage
+  // cannot be found and stay in use, as DOS would leave them.
   ToolRun d = RunTool({"delete", "LOOP.ATR", "a.bin"});
   EXPECT_EQ(d.status, 0) << d.err;
-  EXPECT_EQ(RunTool({"check", "LOOP.ATR"}).status, 0);
+  EXPECT_EQ(RunTool({"check", "LOOP.ATR"}).out,
+            "problem: sectors 6 to 11 marked in use, but no file uses them\nLOOP.ATR: enhanced density, 1 problem\n");
+}
+
+namespace atr = testing::atr;
+
+// A MyDOS disk as other tools leave one: a file, a sub-directory holding a file and another
+// sub-directory, a file left open, entries of flags that are not files here, and a locked file.
+std::vector<uint8_t> DiskInUse(std::function<void(atr::Builder&)> damage = nullptr) {
+  atr::Builder b(atr::kSingle, atr::System::kMyDos);
+  b.File(361, 0, "A       BIN", 0x42, atr::Run(4, 6), PatternBytes(300));
+  b.Subdirectory(361, 1, "SUB        ", 20);
+  b.File(20, 0, "INNER   TXT", 0x42, atr::Run(30, 31), PatternBytes(200, 1));
+  b.Subdirectory(20, 1, "DEEP       ", 40);
+  b.File(40, 0, "D       BIN", 0x42, {50}, PatternBytes(90, 2));
+  const std::vector<std::pair<uint8_t, std::vector<uint16_t>>> others = {
+      {0x43, atr::Run(60, 62)}, {0x40, atr::Run(70, 71)}, {0x41, {80}}, {0x47, atr::Run(90, 91)},
+      {0x02, {100}},            {0x03, {110}},            {0x44, {120}}};
+  int index = 2;
+  for (const auto& [flags, sectors] : others) {
+    std::string name = "FLAGS" + std::to_string(flags) + "     ";
+    b.File(361, index++, name.substr(0, 8) + "DAT", flags, sectors, PatternBytes(sectors.size() * 100, flags));
+  }
+  b.Subdirectory(361, index++, "ODD     DIR", 130);
+  b.Entry(361, index - 1, 0x50, "ODD     DIR", 8, 130);  // in use and a sub-directory
+  b.File(361, index, "LOCK    BIN", 0x62, {7}, PatternBytes(20, 3));
+  if (damage) damage(b);
+  return b.Finish();
+}
+
+// Every entry of `before` but those named in `gone` is in `after` with its 16 bytes, its data and
+// the raw bytes of its sectors as they were, and the VTOC still marks its sectors in use.
+void ExpectKept(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after, const std::set<std::string>& gone) {
+  std::vector<atr::Listed> now = atr::ListTree(after, atr::kSingle);
+  auto find = [&](const std::string& path) -> const atr::Listed* {
+    for (const atr::Listed& l : now)
+      if (l.path == path) return &l;
+    return nullptr;
+  };
+  const uint8_t* vtoc = after.data() + atr::SectorAt(atr::kSingle, 360);
+  for (const atr::Listed& was : atr::ListTree(before, atr::kSingle)) {
+    SCOPED_TRACE(was.path);
+    if (gone.count(was.path)) {
+      EXPECT_EQ(find(was.path), nullptr);
+      continue;
+    }
+    const atr::Listed* is = find(was.path);
+    ASSERT_NE(is, nullptr);
+    EXPECT_EQ(is->entry, was.entry);
+    EXPECT_EQ(is->data, was.data);
+    std::vector<uint16_t> sectors = was.sectors;
+    if (was.flags & 0x10) sectors = atr::Run(was.start, static_cast<uint16_t>(was.start + 7));
+    for (uint16_t s : sectors) {
+      if (!(was.flags & 0x10)) {
+        EXPECT_EQ(atr::SectorBytes(after, atr::kSingle, s), atr::SectorBytes(before, atr::kSingle, s)) << s;
+      }
+      EXPECT_EQ(vtoc[10 + s / 8] & (0x80 >> (s % 8)), 0) << "sector " << s << " marked free";
+    }
+  }
+}
+
+TEST(ImageRewrite, AddAndDeleteKeepEveryEntryInUseWithItsSectors) {
+  ScratchDir dir;
+  const std::vector<uint8_t> disk = DiskInUse();
+  WriteHostFile("NEW.BIN", PatternBytes(2000, 7));
+  {
+    WriteHostFile("D.ATR", disk);
+    ToolRun a = RunTool({"add", "D.ATR", "NEW.BIN"});
+    ASSERT_EQ(a.status, 0) << a.err;
+    const std::vector<uint8_t> after = ReadHostFile("D.ATR");
+    ExpectKept(disk, after, {});
+    std::vector<atr::Listed> now = atr::ListTree(after, atr::kSingle);
+    ASSERT_EQ(now.back().path, "NEW.BIN");
+    EXPECT_EQ(now.back().data, PatternBytes(2000, 7));
+    EXPECT_EQ(now.back().count, 16);
+  }
+  {
+    WriteHostFile("D.ATR", disk);
+    ToolRun d = RunTool({"delete", "D.ATR", "A.BIN"});
+    ASSERT_EQ(d.status, 0) << d.err;
+    const std::vector<uint8_t> after = ReadHostFile("D.ATR");
+    ExpectKept(disk, after, {"A.BIN"});
+    const uint8_t* vtoc = after.data() + atr::SectorAt(atr::kSingle, 360);
+    for (uint32_t s = 4; s <= 6; ++s) EXPECT_NE(vtoc[10 + s / 8] & (0x80 >> (s % 8)), 0) << "sector " << s << " still in use";
+  }
+  // A locked file is deleted only when forced, as DOS refuses it.
+  WriteHostFile("D.ATR", disk);
+  ToolRun locked = RunTool({"delete", "D.ATR", "LOCK.BIN"});
+  EXPECT_EQ(locked.status, 1);
+  EXPECT_NE(locked.err.find("LOCK.BIN: is locked (delete -f deletes a locked file); nothing was changed"), std::string::npos)
+      << locked.err;
+  EXPECT_EQ(ReadHostFile("D.ATR"), disk);
+  ASSERT_EQ(RunTool({"delete", "-f", "D.ATR", "LOCK.BIN"}).status, 0);
+  ExpectKept(disk, ReadHostFile("D.ATR"), {"LOCK.BIN"});
+}
+
+TEST(ImageRewrite, AnEntryWhoseSectorsCannotBeFoundStopsEveryChange) {
+  ScratchDir dir;
+  WriteHostFile("NEW.BIN", PatternBytes(20));
+  struct Case {
+    const char* what;
+    std::function<void(atr::Builder&)> damage;
+    std::string why;
+  };
+  const std::vector<Case> cases = {
+      {"an open file whose chain leaves the image", [](atr::Builder& b) { b.Sector(61)[126] = 0xF0; b.Sector(61)[125] |= 3; },
+       "directory entry 2 (FLAGS67.DAT, flags 0x43): its sectors cannot be found (the sector chain names sector 1008, which "
+       "is not in the image)"},
+      {"a file of the sub-directory whose chain loops", [](atr::Builder& b) { b.Sector(31)[126] = 30; },
+       "SUB>INNER.TXT is damaged (the sector chain loops at sector 30)"},
+      {"a sub-directory inside itself", [](atr::Builder& b) { b.Entry(40, 1, 0x10, "BACK       ", 8, 20); },
+       "SUB>DEEP>BACK is a sub-directory that cannot be read (its sectors 20 to 27 are those of a directory read already)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<uint8_t> disk = DiskInUse(c.damage);
+    WriteHostFile("D.ATR", disk);
+    for (std::vector<std::string> args : {std::vector<std::string>{"add", "D.ATR", "NEW.BIN"},
+                                          std::vector<std::string>{"delete", "D.ATR", "A.BIN"}}) {
+      ToolRun r = RunTool(args);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err, "orbisdisk-image: D.ATR: " + c.why + "; nothing was changed\n");
+      EXPECT_EQ(ReadHostFile("D.ATR"), disk);
+    }
+  }
 }
 
 TEST(ImageRewrite, DeletingEveryEntryLeavesAnEmptyImageOfItsDensity) {
@@ -211,9 +350,7 @@ TEST(ImageRewrite, TheBootSectorsAndTheDos2CountOfSectorsAreKept) {
   EXPECT_EQ(SectorBytes(full, LayoutOf(kSingleDensity), 720), std::vector<uint8_t>(128, 0));
   ToolRun more = RunTool({"add", "DOS2.ATR", "C.BIN"});
   EXPECT_EQ(more.status, 1);
-  EXPECT_NE(more.err.find("C.BIN: does not fit: with the 2 files before it, the files need 708 sectors; a single-density "
-                          "image holds 707 as DOS 2 counts them"),
-            std::string::npos)
+  EXPECT_NE(more.err.find("C.BIN: too big: 80 bytes take 1 sector; the image has 0 free"), std::string::npos)
       << more.err;
   EXPECT_EQ(ReadHostFile("DOS2.ATR"), full);
 }

@@ -15,16 +15,6 @@ constexpr DensityLayout kLayouts[3] = {
      11, 176, 48, 11520},
 };
 
-constexpr DensityLayout Dos2Single() {
-  DensityLayout layout = kLayouts[0];
-  layout.capacity = layout.linkableCapacity = kDos2LastDataSector - (kSystemAreaLast - layout.systemFirst + 1) -
-                                              (kFirstDataSector - 1);  // 707
-  layout.lastDataSector = kDos2LastDataSector;
-  return layout;
-}
-constexpr DensityLayout kDos2Single = Dos2Single();
-static_assert(kDos2Single.capacity == 707);
-
 constexpr ImageGeometry kGeometries[5] = {
     {ImageLayout::kSingle, kSingleDensity, kSingleImageSize, 128, 720, 128, 125, true},
     {ImageLayout::kEnhanced, kEnhancedDensity, kEnhancedImageSize, 128, 1120, 128, 125, true},
@@ -61,6 +51,14 @@ bool IsFileEntry(const ImageGeometry& geometry, uint8_t flags) {
   return geometry.layout == ImageLayout::kDriveEnhanced && (flags == 0x03 || flags == 0x23);
 }
 
+EntryKind KindOfEntry(const ImageGeometry& geometry, uint8_t flags) {
+  if (flags == 0) return EntryKind::kFree;
+  if (flags & kFlagDeleted) return EntryKind::kDeleted;
+  if (IsFileEntry(geometry, flags)) return EntryKind::kFile;
+  if (flags & kFlagSubdirectory) return EntryKind::kSubdirectory;
+  return EntryKind::kOther;
+}
+
 SectorLink ReadLink(const uint8_t* sector, int32_t sectorSize, uint8_t entryFlags) {
   const uint8_t* tail = sector + sectorSize - kLinkBytes;
   SectorLink link;
@@ -80,8 +78,6 @@ const DensityLayout& LayoutOf(Density density) {
   if (density == kDoubleDensity) return kLayouts[2];
   return kLayouts[0];
 }
-
-const DensityLayout& Dos2SingleLayout() { return kDos2Single; }
 
 Density DensityForSize(int32_t size) {
   if (size == kSingleImageSize) return kSingleDensity;

@@ -67,9 +67,6 @@ struct DensityLayout {
 
 // The layout of a density (anything but 2 or 3 is single density).
 const DensityLayout& LayoutOf(Density density);
-// Single density as DOS 2 counts it: 707 data sectors, sector 720 never used (its VTOC bit stays
-// clear). The writer rewrites a DOS 2 image so, for DOS 2 to go on using it as before.
-const DensityLayout& Dos2SingleLayout();
 // The density of an image file of this size: single for 92,176 bytes, enhanced for 143,376, double
 // for any other size (callers test IsImageSize first).
 Density DensityForSize(int32_t size);
@@ -148,6 +145,17 @@ struct DirectoryEntry {
 constexpr bool IsFileFlags(uint8_t flags) {
   return flags == 0x42 || flags == 0x46 || flags == 0x62 || flags == 0x66;
 }
+// The bits of the flags byte, as DOS 2, DOS 2.5 and MyDOS use them. An entry whose flags are 0 was
+// never used (DOS stops reading a directory there); one with kFlagDeleted set is a deleted file
+// whose sectors are free; any other is in use, whatever it holds.
+constexpr uint8_t kFlagOpen = 0x01;          // a file open for writing (left so by a crash)
+constexpr uint8_t kFlagDos2 = 0x02;          // written by DOS 2 or later: the last byte of a sector counts its bytes
+constexpr uint8_t kFlagSubdirectory = 0x10;  // MyDOS: 8 sectors in a row holding 64 more entries
+constexpr uint8_t kFlagLocked = 0x20;
+constexpr uint8_t kFlagInUse = 0x40;
+constexpr uint8_t kFlagDeleted = 0x80;
+constexpr uint16_t kMainDirectorySector = 361;
+constexpr uint16_t kSubdirectorySectors = 8;
 DirectoryEntry DecodeEntry(const uint8_t* record);
 void EncodeEntry(const DirectoryEntry& entry, uint8_t* record);
 
@@ -200,6 +208,11 @@ constexpr uint32_t RecordOfSector(const ImageGeometry& geometry, uint32_t sector
 // Whether a directory entry with these flags is read as a file: IsFileFlags, and in the 1,040-sector
 // layout also DOS 2.5's 0x03 and 0x23.
 bool IsFileEntry(const ImageGeometry& geometry, uint8_t flags);
+// What a directory entry is: never used (flags 0), deleted (kFlagDeleted), a file (IsFileEntry), a
+// MyDOS sub-directory (kFlagSubdirectory), or in use as something else (a file left open, a DOS 1
+// file, flags of another system), which is kept as it is and never read as a file.
+enum class EntryKind : uint8_t { kFree, kDeleted, kFile, kSubdirectory, kOther };
+EntryKind KindOfEntry(const ImageGeometry& geometry, uint8_t flags);
 // The link at the end of a data sector of a file with these directory flags: 10-bit links with
 // the file number, or the 16-bit links of kLongLinkFlag (fileNumber 0xFF: none).
 SectorLink ReadLink(const uint8_t* sector, int32_t sectorSize, uint8_t entryFlags);

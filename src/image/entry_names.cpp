@@ -15,6 +15,13 @@ std::string PrintedEntryName(const char stored[11]) {
   return "\"" + PrintableCp437(OutputNameOf(stored)) + "\"";
 }
 
+std::string PrintedEntryPath(const LoadedImage& image, size_t k) {
+  std::string path = PrintedEntryName(image.files[k].name);
+  for (int p = image.files[k].parent; p >= 0; p = image.files[static_cast<size_t>(p)].parent)
+    path = PrintedEntryName(image.files[static_cast<size_t>(p)].name) + ">" + path;
+  return path;
+}
+
 std::string NameArgumentKey(const std::string& arg) {
   std::string cp437;
   if (!host::Utf8ToCp437(arg, cp437)) return {};

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "image/loaded_image.h"
+
 namespace orbis {
 
 // The name extraction writes, in code page 437 ("F0.BIN", "README"); empty when DOS would not
@@ -13,6 +15,9 @@ std::string ExtractName(const char stored[11]);
 // The name to print: the extract name, or the stored form "NAME    .EXT" in quotes; UTF-8 with
 // nothing a terminal could act on (printable_text.h).
 std::string PrintedEntryName(const char stored[11]);
+// The printed names of image.files[k] and of the sub-directories that hold it, outermost first,
+// joined by ">" as MyDOS writes a path: "SUB>INNER.TXT".
+std::string PrintedEntryPath(const LoadedImage& image, size_t k);
 // The extract name a NAME argument (UTF-8, any case, with or without fill blanks) stands for; empty
 // when no entry can have it.
 std::string NameArgumentKey(const std::string& arg);

@@ -144,7 +144,8 @@ class Checker {
 
   void Names() {
     std::map<std::string, std::string> seen;
-    for (const StoredEntry& f : im_.files) {
+    for (size_t k : ListedEntries(im_)) {
+      const StoredEntry& f = im_.files[k];
       std::string label = PrintedEntryName(f.name);
       if (std::memchr(f.name, '\0', sizeof f.name) != nullptr)
         Note(label + ": its name is padded with NUL bytes, which are read as blanks");
@@ -159,7 +160,7 @@ class Checker {
   }
 
   void Chains() {
-    for (size_t k = 0; k < im_.files.size(); ++k) {
+    for (size_t k : ListedEntries(im_)) {
       const StoredEntry& f = im_.files[k];
       std::string label = PrintedEntryName(f.name);
       if (f.startSector == 0 && f.sectorCount == 0) {

@@ -30,9 +30,8 @@ const char* DensityName(Density d) {
 
 class Writer {
  public:
-  Writer(Dos& dos, const DensityLayout& layout, const std::vector<ImageSource>& files, ImageProgress& progress,
-         const uint8_t* bootSectors = nullptr)
-      : dos_(dos), layout_(layout), files_(files), progress_(progress), bootSectors_(bootSectors) {}
+  Writer(Dos& dos, const DensityLayout& layout, const std::vector<ImageSource>& files, ImageProgress& progress)
+      : dos_(dos), layout_(layout), files_(files), progress_(progress) {}
 
   WriteResult Run(const DiskFile& imageBinding) {
     image_ = imageBinding;
@@ -42,12 +41,8 @@ class Writer {
     AtrHeader header = MakeAtrHeader(layout_);
     dos_.FileWriteRecord(image_, header.bytes);
     progress_.Report(ImageStep::kBootSectors, {}, 0);
-    if (bootSectors_) {
-      dos_.FileWriteBlock(image_, bootSectors_, static_cast<uint32_t>(layout_.bootRecords));
-    } else {
-      std::memset(sector_, kBootFill, sizeof sector_);
-      for (int left = layout_.bootRecords; left > 0; left -= 16) dos_.FileWriteBlock(image_, sector_, std::min(left, 16));
-    }
+    std::memset(sector_, kBootFill, sizeof sector_);
+    for (int left = layout_.bootRecords; left > 0; left -= 16) dos_.FileWriteBlock(image_, sector_, std::min(left, 16));
     if (Failed(-1)) return result_;
     cur_ = kFirstDataSector;
     for (size_t k = 0; k < files_.size(); ++k)
@@ -180,7 +175,6 @@ class Writer {
   const DensityLayout& layout_;
   const std::vector<ImageSource>& files_;
   ImageProgress& progress_;
-  const uint8_t* bootSectors_;
   DiskFile image_, pc_;
   uint8_t sector_[kMaxSectorSize];
   uint16_t cur_ = kFirstDataSector;
@@ -243,18 +237,26 @@ WriteResult WriteImage(Dos& dos, Density density, std::string_view imageName,
   return writer.Run(image);
 }
 
-const DensityLayout& WrittenLayout(Density density, const KeptSystem& kept) {
-  return kept.dos2Count && density == kSingleDensity ? Dos2SingleLayout() : LayoutOf(density);
-}
-
 WriteResult WriteImageAt(Dos& dos, Density density, const DiskFile& image,
-                         const std::vector<ImageSource>& filesInOrder, ImageProgress& progress,
-                         const KeptSystem& kept) {
-  const DensityLayout& layout = WrittenLayout(density, kept);
+                         const std::vector<ImageSource>& filesInOrder, ImageProgress& progress) {
+  const DensityLayout& layout = LayoutOf(density);
   WriteResult check = CheckCapacity(layout, filesInOrder);
   if (check.status != WriteStatus::kWritten) return check;
-  Writer writer(dos, layout, filesInOrder, progress, kept.bootSectors);
+  Writer writer(dos, layout, filesInOrder, progress);
   return writer.Run(image);
+}
+
+int WriteImageBytes(Dos& dos, const DiskFile& image, const std::vector<uint8_t>& bytes) {
+  DiskFile f = image;
+  dos.FileCreate(f, kRecordSize);
+  dos.FileWriteBlock(f, bytes.data(), static_cast<uint32_t>(bytes.size() / kRecordSize));
+  if (int code = dos.FileIoError()) {
+    dos.FileAbandon(f);
+    dos.FileIoError();
+    return code;
+  }
+  dos.FileClose(f);
+  return dos.FileIoError();
 }
 
 }  // namespace orbis

@@ -3,7 +3,7 @@
 // the DOS services to a temporary file that replaces an older file of its name only when complete;
 // a refusal writes nothing and a failure abandons the image, so an older image stays as it was.
 //
-// Sectors 1 to 3 hold the 0x5A fill, or for a rewrite the boot sectors of the image replaced.
+// Sectors 1 to 3 hold the 0x5A fill.
 // Refused before anything is written: no file, more than 64 files, more data sectors than the
 // density's chains can reach (an empty file is stored as one sector of count 0, and counts as
 // one), or a file that is the image itself. A file whose length differs from its recorded size,
@@ -62,25 +62,17 @@ void DirectoryNameOf(std::string_view pcName, char out[11]);
 WriteResult CheckSelection(Density density, std::string_view imageName, const std::vector<ImageSource>& files);
 // The limits of an image alone: at most 64 files, within the sectors a chain can reach.
 WriteResult CheckCapacity(Density density, const std::vector<ImageSource>& files);
+WriteResult CheckCapacity(const DensityLayout& layout, const std::vector<ImageSource>& files);
 
 WriteResult WriteImage(Dos& dos, Density density, std::string_view imageName,
                        const std::vector<ImageSource>& filesInSelectionOrder, ImageProgress& progress);
-// What a rewrite keeps of the image it replaces, so that a disk that booted still boots.
-struct KeptSystem {
-  const uint8_t* bootSectors = nullptr;  // sectors 1 to 3 as they are (bootRecords x 16 bytes: 384,
-                                         // or 768 in double density); nullptr: the 0x5A fill
-  bool dos2Count = false;                // single density as DOS 2 counts it (Dos2SingleLayout)
-};
-// The layout the writer uses for `density` with `kept`.
-const DensityLayout& WrittenLayout(Density density, const KeptSystem& kept);
-// CheckCapacity in that layout.
-WriteResult CheckCapacity(const DensityLayout& layout, const std::vector<ImageSource>& files);
-
 // Writes the image bound to `image` (for a tool: FileAssignHostPath), refusing only what
 // CheckCapacity refuses: no files make an empty image, and the caller has made sure that no file
 // is the image itself.
 WriteResult WriteImageAt(Dos& dos, Density density, const DiskFile& image,
-                         const std::vector<ImageSource>& filesInOrder, ImageProgress& progress,
-                         const KeptSystem& kept = {});
+                         const std::vector<ImageSource>& filesInOrder, ImageProgress& progress);
+// Writes `bytes` whole as the image bound to `image`, through a temporary file as every image is
+// written; 0, or the DOS code of the failure (the older file stays as it was).
+int WriteImageBytes(Dos& dos, const DiskFile& image, const std::vector<uint8_t>& bytes);
 
 }  // namespace orbis

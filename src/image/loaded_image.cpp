@@ -7,22 +7,66 @@
 namespace orbis {
 namespace {
 
-void ReadDirectory(LoadedImage& image) {
-  const DensityLayout& layout = LayoutOf(image.geometry->density);
-  const bool halves = layout.density == kDoubleDensity;  // the first half of each record pair is filler
-  for (int i = 0; i < layout.directoryRecords; ++i) {
-    const uint8_t* record = image.bytes.data() + (static_cast<size_t>(layout.firstDirectoryRecord) + i) * kRecordSize;
-    DirectoryEntry e = DecodeEntry(record);
-    if (!IsFileEntry(*image.geometry, e.flags)) continue;
-    StoredEntry s;
-    s.index = !halves ? i : (i % 16 >= 8 ? i / 16 * kEntriesPerBlock + i % 16 - 8 : -1);
-    s.flags = e.flags;
-    s.sectorCount = e.sectorCount;
-    s.startSector = e.startSector;
-    std::memcpy(s.name, e.name, sizeof s.name);
-    image.files.push_back(s);
-  }
+StoredEntry EntryAt(const LoadedImage& image, size_t offset, int index, int parent) {
+  DirectoryEntry e = DecodeEntry(image.bytes.data() + offset);
+  StoredEntry s;
+  s.index = index;
+  s.parent = parent;
+  s.kind = KindOfEntry(*image.geometry, e.flags);
+  s.flags = e.flags;
+  s.sectorCount = e.sectorCount;
+  s.startSector = e.startSector;
+  std::memcpy(s.name, e.name, sizeof s.name);
+  s.offset = static_cast<uint32_t>(offset);
+  return s;
 }
+
+// Reads the directory tree: the main directory's records at the catalogue reader's places, and
+// every sub-directory once, depth first. `read` marks the sectors of the directories read.
+class TreeReader {
+ public:
+  explicit TreeReader(LoadedImage& image) : im_(image), read_(static_cast<size_t>(image.geometry->sectors) + 1) {}
+
+  void Main() {
+    const DensityLayout& layout = LayoutOf(im_.geometry->density);
+    for (uint32_t s = kMainDirectorySector; s < kMainDirectorySector + kSubdirectorySectors; ++s) read_[s] = true;
+    const bool halves = layout.density == kDoubleDensity;  // the first half of each record pair is filler
+    for (int i = 0; i < layout.directoryRecords; ++i) {
+      int index = !halves ? i : (i % 16 >= 8 ? i / 16 * kEntriesPerBlock + i % 16 - 8 : -1);
+      Take(EntryAt(im_, (static_cast<size_t>(layout.firstDirectoryRecord) + static_cast<size_t>(i)) * kRecordSize, index, -1));
+    }
+  }
+
+ private:
+  void Take(const StoredEntry& e) {
+    if (e.kind == EntryKind::kFree || e.kind == EntryKind::kDeleted) return;
+    if (e.kind == EntryKind::kOther) {
+      im_.others.push_back(e);
+      return;
+    }
+    im_.files.push_back(e);
+    if (e.kind == EntryKind::kSubdirectory) Subdirectory(im_.files.size() - 1);
+  }
+
+  void Subdirectory(size_t k) {
+    const uint32_t first = im_.files[k].startSector;
+    for (uint32_t s = first; s < first + kSubdirectorySectors; ++s) {
+      if (!im_.IsDataSector(s) || im_.Sector(s) == nullptr) return Fault(k, DirectoryFault::kNotDataSectors);
+      if (read_[s]) return Fault(k, DirectoryFault::kLoop);
+    }
+    for (uint32_t s = first; s < first + kSubdirectorySectors; ++s) read_[s] = true;
+    for (int i = 0; i < kDirectoryEntries; ++i) {
+      const uint8_t* sector = im_.Sector(first + static_cast<uint32_t>(i / kEntriesPerBlock));
+      size_t offset = static_cast<size_t>(sector - im_.bytes.data()) + static_cast<size_t>(i % kEntriesPerBlock) * kEntrySize;
+      Take(EntryAt(im_, offset, i, static_cast<int>(k)));
+    }
+  }
+
+  void Fault(size_t k, DirectoryFault why) { im_.faults.push_back({k, why}); }
+
+  LoadedImage& im_;
+  std::vector<bool> read_;
+};
 
 void ReadVtoc(LoadedImage& image) {
   const DensityLayout& layout = LayoutOf(image.geometry->density);
@@ -85,6 +129,12 @@ bool LoadedImage::IsDataSector(uint32_t s) const {
   return (s >= kFirstDataSector && s <= lastBeforeSystem) || (s >= kAfterSystemArea && s <= last);
 }
 
+bool LoadedImage::Faulty(size_t k) const {
+  for (const FaultySubdirectory& f : faults)
+    if (f.entry == k) return true;
+  return false;
+}
+
 bool LoadedImage::MarkedFree(uint32_t s) const {
   if (system == FileSystemKind::kDos25 && s > kDos2LastDataSector) {
     const uint8_t* second = SystemSector(kSecondVtocSector);
@@ -92,6 +142,13 @@ bool LoadedImage::MarkedFree(uint32_t s) const {
     return byte < static_cast<uint32_t>(kSecondVtocFreeByte) && (second[byte] & BitmapMask(s)) != 0;
   }
   return VtocSectorFree(vtoc, s);
+}
+
+std::vector<size_t> ListedEntries(const LoadedImage& image) {
+  std::vector<size_t> listed;
+  for (size_t k = 0; k < image.files.size(); ++k)
+    if (image.files[k].kind == EntryKind::kFile && image.files[k].parent < 0) listed.push_back(k);
+  return listed;
 }
 
 LoadResult LoadImageBytes(std::vector<uint8_t> bytes, LoadedImage& image, bool requireSignature) {
@@ -102,7 +159,7 @@ LoadResult LoadImageBytes(std::vector<uint8_t> bytes, LoadedImage& image, bool r
   if (requireSignature && !HasAtrSignature(bytes.data())) return r.status = LoadStatus::kNoSignature, r;
   image.bytes = std::move(bytes);
   ReadVtoc(image);
-  ReadDirectory(image);
+  TreeReader(image).Main();
   return r;
 }
 

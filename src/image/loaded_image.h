@@ -1,7 +1,10 @@
 // An image file read whole into memory, for the command-line tool: its geometry, its VTOC and the
-// directory entries that hold files, each with its place in the directory. The entries are the
-// ones the catalogue reader lists (the same records, the same flags, in the same order); their
-// names stay as stored (NUL fill and all). The file is read with one open and one read.
+// entries of its directory tree. The entries of the main directory that hold files are the ones
+// the catalogue reader lists (the same records, the same flags, in the same order); their names
+// stay as stored (NUL fill and all). MyDOS sub-directories are read too, each once (a
+// sub-directory whose sectors are a directory already read, or lie outside the data sectors, is a
+// fault and is not read), and every entry in use that is neither a file nor a sub-directory is
+// kept apart, so that nothing in use goes unseen. The file is read with one open and one read.
 #pragma once
 
 #include <cstdint>
@@ -19,12 +22,27 @@ namespace orbis {
 enum class FileSystemKind : uint8_t { kMyDos, kDos2, kDos25 };
 
 struct StoredEntry {
-  int index = 0;            // 0 to 63: the entry's place, the file number its sectors carry; -1
-                            // for an entry in the unused half of a double-density directory sector
+  int index = 0;            // 0 to 63: the entry's place in its directory, the file number its
+                            // sectors carry; -1 for an entry in the unused half of a double-density
+                            // directory sector
+  int parent = -1;          // the sub-directory that holds it (an index into LoadedImage::files),
+                            // or -1 for the main directory
+  EntryKind kind = EntryKind::kFile;
   uint8_t flags = 0;
   uint16_t sectorCount = 0;
   uint16_t startSector = 0;
   char name[11] = {};       // as stored
+  uint32_t offset = 0;      // where its 16 bytes are in the image file
+};
+
+// A sub-directory that is not read.
+enum class DirectoryFault : uint8_t {
+  kNotDataSectors,  // its 8 sectors are not all data sectors of the image
+  kLoop,            // its sectors are those of a directory read already (its own parent, say)
+};
+struct FaultySubdirectory {
+  size_t entry = 0;  // in LoadedImage::files
+  DirectoryFault fault = DirectoryFault::kNotDataSectors;
 };
 
 struct LoadedImage {
@@ -32,7 +50,10 @@ struct LoadedImage {
   FileSystemKind system = FileSystemKind::kMyDos;
   std::vector<uint8_t> bytes;      // the whole file
   uint8_t vtoc[256] = {};          // as the catalogue reader copies it
-  std::vector<StoredEntry> files;  // in directory order
+  // The files and sub-directories, in directory order, each sub-directory followed by what it holds.
+  std::vector<StoredEntry> files;
+  std::vector<StoredEntry> others;             // entries in use that are neither (kOther)
+  std::vector<FaultySubdirectory> faults;      // sub-directories not read
 
   uint32_t TotalSectors() const { return VtocTotal(vtoc); }
   // Free sectors: the VTOC's count, with the second VTOC's on DOS 2.5.
@@ -49,7 +70,12 @@ struct LoadedImage {
   bool IsDataSector(uint32_t s) const;
   // Whether the VTOC marks sector s free (on DOS 2.5 the second VTOC above 719).
   bool MarkedFree(uint32_t s) const;
+  // Whether a fault keeps the sub-directory files[k] from being read.
+  bool Faulty(size_t k) const;
 };
+
+// The entries list and extract show, as places in image.files: the files of the main directory.
+std::vector<size_t> ListedEntries(const LoadedImage& image);
 
 enum class LoadStatus : uint8_t {
   kLoaded,

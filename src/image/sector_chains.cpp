@@ -3,7 +3,10 @@
 
 namespace orbis {
 
-ChainWalk WalkChain(const LoadedImage& image, const StoredEntry& entry, std::vector<uint8_t>* data) {
+namespace {
+
+// The chain of `entry`; `counted`: the last byte of each sector is its count of file bytes.
+ChainWalk Follow(const LoadedImage& image, const StoredEntry& entry, bool counted, std::vector<uint8_t>* data) {
   ChainWalk walk;
   if (entry.startSector == 0 && entry.sectorCount == 0) return walk;  // an empty file
   const ImageGeometry& g = *image.geometry;
@@ -20,7 +23,7 @@ ChainWalk WalkChain(const LoadedImage& image, const StoredEntry& entry, std::vec
     const uint8_t* sector = image.Sector(n);
     if (sector == nullptr) return stop(ExtractSkip::kImageTooShort);
     SectorLink link = ReadLink(sector, g.sectorSize, entry.flags);
-    if (link.count > g.dataBytes) return stop(ExtractSkip::kCountTooLarge);
+    if (counted && link.count > g.dataBytes) return stop(ExtractSkip::kCountTooLarge);
     walk.sectors.push_back(static_cast<uint16_t>(n));
     walk.fileNumbers.push_back(link.fileNumber);
     walk.bytes += link.count;
@@ -28,6 +31,28 @@ ChainWalk WalkChain(const LoadedImage& image, const StoredEntry& entry, std::vec
     n = link.next;
     if (n == 0) return walk;
   }
+}
+
+}  // namespace
+
+ChainWalk WalkChain(const LoadedImage& image, const StoredEntry& entry, std::vector<uint8_t>* data) {
+  return Follow(image, entry, true, data);
+}
+
+ChainWalk WalkSectors(const LoadedImage& image, const StoredEntry& entry) {
+  if (entry.kind == EntryKind::kFile) return WalkChain(image, entry);
+  if (entry.kind != EntryKind::kSubdirectory) return Follow(image, entry, false, nullptr);
+  ChainWalk walk;
+  for (uint32_t s = entry.startSector; s < entry.startSector + uint32_t{kSubdirectorySectors}; ++s) {
+    if (s == 0 || s > static_cast<uint32_t>(image.geometry->sectors)) {
+      walk.damage = ExtractSkip::kSectorOutOfRange;
+      walk.damageSector = static_cast<uint16_t>(s);
+      return walk;
+    }
+    walk.sectors.push_back(static_cast<uint16_t>(s));
+    walk.fileNumbers.push_back(0xFF);
+  }
+  return walk;
 }
 
 std::string DamageWords(ExtractSkip damage, uint16_t sector) {
@@ -39,6 +64,17 @@ std::string DamageWords(ExtractSkip damage, uint16_t sector) {
     case ExtractSkip::kImageTooShort: return "sector " + at + " lies past the end of the image";
     default: return "damaged";
   }
+}
+
+std::string SubdirectoryFaultWords(const LoadedImage& image, size_t k) {
+  const uint32_t first = image.files[k].startSector;
+  const std::string sectors = "its sectors " + std::to_string(first) + " to " + std::to_string(first + kSubdirectorySectors - 1);
+  for (const FaultySubdirectory& f : image.faults) {
+    if (f.entry != k) continue;
+    if (f.fault == DirectoryFault::kLoop) return sectors + " are those of a directory read already";
+    return sectors + " are not all data sectors";
+  }
+  return {};
 }
 
 }  // namespace orbis

@@ -26,7 +26,15 @@ struct ChainWalk {
 // Walks the chain of `entry`; when `data` is given, the file's bytes are appended to it.
 ChainWalk WalkChain(const LoadedImage& image, const StoredEntry& entry, std::vector<uint8_t>* data = nullptr);
 
+// The sectors an entry in use holds, as far as they can be found: a file's chain as WalkChain
+// follows it, a sub-directory's 8 sectors, and for any other entry the chain its links make,
+// whatever the last byte of each sector holds (DOS 1 numbers its sectors there, and a file left
+// open may end anywhere). Damage as for WalkChain.
+ChainWalk WalkSectors(const LoadedImage& image, const StoredEntry& entry);
+
 // The damage in words for the command-line tool: "the sector chain loops at sector 9".
 std::string DamageWords(ExtractSkip damage, uint16_t sector);
+// Why the sub-directory image.files[k] is not read: "its sectors 900 to 907 are not all data sectors".
+std::string SubdirectoryFaultWords(const LoadedImage& image, size_t k);
 
 }  // namespace orbis

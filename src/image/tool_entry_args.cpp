@@ -1,6 +1,8 @@
 // Matching NAME arguments: by entry number, by the quoted stored form, by name.
 #include "image/tool_entry_args.h"
 
+#include <algorithm>
+
 #include "image/entry_names.h"
 #include "image/file_extraction.h"
 #include "image/printable_text.h"
@@ -24,26 +26,29 @@ bool IsQuoted(const std::string& arg) { return arg.size() >= 2 && arg.front() ==
 
 }  // namespace
 
-std::vector<size_t> EntriesNamed(const std::vector<StoredEntry>& files, const std::string& arg, std::string& why) {
+std::vector<size_t> EntriesNamed(const LoadedImage& image, const std::string& arg, std::string& why) {
+  const std::vector<size_t> listed = ListedEntries(image);
+  auto stored = [&](size_t at) { return image.files[listed[at]].name; };
   std::vector<size_t> found;
   if (size_t number = EntryNumber(arg)) {
-    if (number <= files.size()) return {number - 1};
-    why = Shown(arg) + ": no such entry; the image has " + Count(files.size(), "entry", "entries");
+    if (number <= listed.size()) return {listed[number - 1]};
+    why = Shown(arg) + ": no such entry; the image has " + Count(listed.size(), "entry", "entries");
     return {};
   }
   if (IsQuoted(arg)) {
-    for (size_t k = 0; k < files.size(); ++k)
-      if (arg == "\"" + PrintableCp437(OutputNameOf(files[k].name)) + "\"") found.push_back(k);
+    for (size_t at = 0; at < listed.size(); ++at)
+      if (arg == "\"" + PrintableCp437(OutputNameOf(stored(at))) + "\"") found.push_back(listed[at]);
     if (found.size() > 1) {
+      size_t first = static_cast<size_t>(std::find(listed.begin(), listed.end(), found[0]) - listed.begin());
       why = Shown(arg) + ": fits " + Count(found.size(), "entry", "entries") + "; give the entry's number instead (#" +
-            std::to_string(found[0] + 1) + " is the first)";
+            std::to_string(first + 1) + " is the first)";
       return {};
     }
     if (!found.empty()) return found;
   }
   std::string key = NameArgumentKey(IsQuoted(arg) ? arg.substr(1, arg.size() - 2) : arg);
-  for (size_t k = 0; k < files.size(); ++k)
-    if (!key.empty() && ExtractName(files[k].name) == key) found.push_back(k);
+  for (size_t at = 0; at < listed.size(); ++at)
+    if (!key.empty() && ExtractName(stored(at)) == key) found.push_back(listed[at]);
   if (found.empty()) why = Shown(arg) + ": not in the image";
   return found;
 }

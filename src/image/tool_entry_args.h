@@ -5,7 +5,7 @@
 //                            would not take (? stands for what cannot be printed); any entry's
 //                            stored form, with its fill blanks, may be given so
 //   #3                       the third entry list shows, counted from 1
-// The entries are those of LoadedImage::files, in their order.
+// The entries are those list shows (ListedEntries), in their order.
 #pragma once
 
 #include <string>
@@ -15,8 +15,8 @@
 
 namespace orbis::tool {
 
-// The places in `files` that `arg` stands for (all the entries of that name; several may share
+// The places in image.files that `arg` stands for (all the entries of that name; several may share
 // one); empty with `why` set when none, or when a quoted form fits more than one entry.
-std::vector<size_t> EntriesNamed(const std::vector<StoredEntry>& files, const std::string& arg, std::string& why);
+std::vector<size_t> EntriesNamed(const LoadedImage& image, const std::string& arg, std::string& why);
 
 }  // namespace orbis::tool

@@ -105,17 +105,17 @@ int ExtractCommand(Io& io, const std::vector<std::string>& args) {
     return Refuse(io, Shown(line.options[0].value) + ": cannot change into it: " +
                           (errno == ENOENT ? std::string("no such directory") : SystemErrorText(errno)));
 
-  const std::vector<StoredEntry>& files = named.image.files;
+  const std::vector<StoredEntry>& all = named.image.files;
   std::vector<AtariEntry> nodes;
-  for (const StoredEntry& e : files) nodes.push_back(NodeOf(e));
+  for (size_t k : ListedEntries(named.image)) nodes.push_back(NodeOf(all[k]));
   std::vector<const AtariEntry*> chosen;
-  std::vector<bool> taken(files.size());
-  for (size_t k = 0; k < files.size() && wanted.empty(); ++k) chosen.push_back(&nodes[k]);
+  std::vector<bool> taken(nodes.size());
+  for (size_t k = 0; k < nodes.size() && wanted.empty(); ++k) chosen.push_back(&nodes[k]);
   for (const std::string& want : wanted) {
     std::string key = NameArgumentKey(want);
     bool found = false;
-    for (size_t k = 0; k < files.size(); ++k) {
-      if (key.empty() || ExtractName(files[k].name) != key) continue;
+    for (size_t k = 0; k < nodes.size(); ++k) {
+      if (key.empty() || ExtractName(nodes[k].name) != key) continue;
       found = true;
       if (!taken[k]) chosen.push_back(&nodes[k]);
       taken[k] = true;

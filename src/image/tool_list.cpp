@@ -61,7 +61,8 @@ void PrintText(Io& io, const NamedImage& named) {
   char line[160];
   std::snprintf(line, sizeof line, "%-14s %7s %5s  %s\n", "NAME", "SECTORS", "START", "BYTES");
   io.out << line;
-  for (const StoredEntry& e : im.files) {
+  for (size_t k : ListedEntries(im)) {
+    const StoredEntry& e = im.files[k];
     ChainWalk w = WalkChain(im, e);
     std::string length = w.Damaged() ? "damaged: " + DamageWords(w.damage, w.damageSector) : std::to_string(w.bytes);
     std::string name = PrintedEntryName(e.name);
@@ -81,17 +82,18 @@ void PrintJson(Io& io, const NamedImage& named) {
          << ", \"density\": " << Json(DensityWord(g.density)) << ", \"sectors\": " << g.sectors
          << ", \"sectorSize\": " << g.sectorSize << ", \"totalSectors\": " << im.TotalSectors()
          << ", \"freeSectors\": " << im.FreeSectors() << ",\n \"entries\": [";
-  for (size_t k = 0; k < im.files.size(); ++k) {
-    const StoredEntry& e = im.files[k];
+  const std::vector<size_t> listed = ListedEntries(im);
+  for (size_t at = 0; at < listed.size(); ++at) {
+    const StoredEntry& e = im.files[listed[at]];
     ChainWalk w = WalkChain(im, e);
     std::string name = ExtractName(e.name);
-    io.out << (k ? ",\n  " : "\n  ") << "{\"name\": " << (name.empty() ? "null" : JsonCp437(name))
+    io.out << (at ? ",\n  " : "\n  ") << "{\"name\": " << (name.empty() ? "null" : JsonCp437(name))
            << ", \"stored\": " << JsonCp437(OutputNameOf(e.name)) << ", \"flags\": " << unsigned{e.flags}
            << ", \"sectors\": " << e.sectorCount << ", \"start\": " << e.startSector << ", \"bytes\": "
            << (w.Damaged() ? "null" : std::to_string(w.bytes)) << ", \"damage\": "
            << (w.Damaged() ? Json(DamageWords(w.damage, w.damageSector)) : "null") << "}";
   }
-  io.out << (im.files.empty() ? "]}\n" : "\n ]}\n");
+  io.out << (listed.empty() ? "]}\n" : "\n ]}\n");
 }
 
 }  // namespace

@@ -3,10 +3,7 @@
 
 #include <algorithm>
 
-#include "image/entry_names.h"
-#include "image/file_extraction.h"
 #include "image/printable_text.h"
-#include "image/sector_chains.h"
 #include "platform/short_names.h"
 
 namespace orbis::tool {
@@ -80,32 +77,6 @@ bool AddFiles(Io& io, host::NameLookup& names, const std::vector<std::string>& f
   return true;
 }
 
-bool KeepEntries(Io& io, const std::string& imageArg, const LoadedImage& image, const std::vector<bool>& drop,
-                 Selection& selection) {
-  selection.keptBytes.reserve(image.files.size());
-  for (size_t k = 0; k < image.files.size(); ++k) {
-    if (drop[k]) continue;
-    const StoredEntry& e = image.files[k];
-    std::vector<uint8_t> data;
-    ChainWalk w = WalkChain(image, e, &data);
-    if (w.Damaged())
-      return Refuse(io, Shown(imageArg) + ": " + PrintedEntryName(e.name) + " is damaged (" +
-                            DamageWords(w.damage, w.damageSector) + "); nothing was changed"),
-             false;
-    selection.keptBytes.push_back(std::move(data));
-    ImageSource s;
-    s.name = OutputNameOf(e.name);
-    s.entryName.assign(e.name, sizeof e.name);
-    for (char& ch : s.entryName)
-      if (ch == '\0') ch = ' ';
-    s.flags = static_cast<uint8_t>(kWrittenFlags | (e.flags & 0x20));  // locked stays locked
-    s.bytes = &selection.keptBytes.back();
-    s.size = static_cast<int32_t>(s.bytes->size());
-    AddSource(selection, std::move(s), PrintedEntryName(e.name));
-  }
-  return true;
-}
-
 std::string LimitsRefusal(const DensityLayout& layout, const Selection& s) {
   if (s.sources.size() > kDirectoryEntries)
     return "an image holds at most 64 files; these are " + std::to_string(s.sources.size());
@@ -113,8 +84,7 @@ std::string LimitsRefusal(const DensityLayout& layout, const Selection& s) {
   const uint32_t capacity = static_cast<uint32_t>(dbl ? layout.capacity : layout.linkableCapacity);
   const std::string holds =
       std::string(layout.density == kEnhancedDensity ? "an " : "a ") + DensityWord(layout.density) +
-      "-density image holds " + std::to_string(capacity) +
-      (&layout == &Dos2SingleLayout() ? " as DOS 2 counts them" : "");
+      "-density image holds " + std::to_string(capacity);
   uint32_t total = 0;
   for (size_t i = 0; i < s.sources.size(); ++i) {
     const ImageSource& f = s.sources[i];

@@ -1,7 +1,6 @@
-// What create, add and delete put into the image they write, in order: the host files named on the
-// command line, each under the short name of its last component, and for add and delete the
-// entries kept from the image, with their bytes. Checked against the limits of marking files by
-// hand before anything is written.
+// What create and add put into an image, in order: the host files named on the command line, each
+// under the short name of its last component. create checks them against the limits of marking
+// files by hand before anything is written.
 #pragma once
 
 #include <sys/stat.h>
@@ -16,8 +15,7 @@ namespace orbis::tool {
 
 struct Selection {
   std::vector<ImageSource> sources;
-  std::vector<std::string> labels;              // printable, one per source
-  std::vector<std::vector<uint8_t>> keptBytes;  // the bytes of kept entries (sources point here)
+  std::vector<std::string> labels;  // printable, one per source
 };
 
 // The image being written, for the refusal of a FILE that is that image (`exists` false: none).
@@ -30,10 +28,6 @@ struct ImageIdentity {
 // stored names already in the image. False (and a message) on a refusal.
 bool AddFiles(Io& io, host::NameLookup& names, const std::vector<std::string>& fileArgs, const ImageIdentity& image,
               const std::vector<std::string>& taken, Selection& selection);
-// Adds the entries of `image` but those marked in `drop`, with their bytes, in directory order.
-// False (and a message naming `imageArg`) when one of them is damaged.
-bool KeepEntries(Io& io, const std::string& imageArg, const LoadedImage& image, const std::vector<bool>& drop,
-                 Selection& selection);
 // The limits of marking files by hand, file by file in the order given, in `layout`; empty when
 // they hold, else what is wrong ("X: too big: 184336 bytes take 1475 sectors; ...").
 std::string LimitsRefusal(const DensityLayout& layout, const Selection& selection);

@@ -1,15 +1,18 @@
-// create, add and delete: the commands that write an image. Each gathers the files to write
-// (tool_selection.h), checks them against the limits of marking files by hand, and writes the
-// image whole through a temporary file that replaces IMAGE only when complete: a refusal or a
-// failure leaves an older image as it was. add and delete hold the image locked from reading it
-// until it is replaced (tool_image_lock.h) and keep its boot sectors, and a DOS 2 image its DOS 2
-// count of sectors. create replaces only an ATR image or an empty file, unless forced.
+// create, add and delete: the commands that write an image, each whole through a temporary file
+// that replaces IMAGE only when complete: a refusal or a failure leaves an older image as it was.
+// create gathers the files (tool_selection.h), checks them against the limits of marking files by
+// hand and writes a new image; it replaces only an ATR image or an empty file, unless forced. add
+// and delete change the image in place (image_editor.h), holding it locked from reading it until
+// it is replaced (tool_image_lock.h): every other entry, its sectors and the boot sectors stay as
+// they were, and they refuse, changing nothing, where the sectors of an entry that stays cannot be
+// found.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "image/entry_names.h"
+#include "image/image_editor.h"
 #include "image/printable_text.h"
 #include "image/tool_commands.h"
 #include "image/tool_entry_args.h"
@@ -80,14 +83,14 @@ bool CheckCreateTarget(Io& io, const std::string& path, bool force, ImageTarget&
 }
 
 // Writes the image; the status, with the message of a refusal or a failure.
-int Write(Io& io, Density d, const ImageTarget& image, const Selection& s, const KeptSystem& kept, WriteResult& r) {
-  std::string refusal = LimitsRefusal(WrittenLayout(d, kept), s);
+int Write(Io& io, Density d, const ImageTarget& image, const Selection& s, WriteResult& r) {
+  std::string refusal = LimitsRefusal(LayoutOf(d), s);
   if (!refusal.empty()) return Refuse(io, refusal);
   Dos dos;
   NoProgress quiet;
   DiskFile f;
   dos.FileAssignHostPath(f, image.path);
-  r = WriteImageAt(dos, d, f, s.sources, quiet, kept);
+  r = WriteImageAt(dos, d, f, s.sources, quiet);
   if (r.status == WriteStatus::kWritten) return kDone;
   const std::string left = image.identity.exists ? image.shown + " is kept as it was" : "nothing was written";
   if (r.status == WriteStatus::kRefused) {
@@ -99,21 +102,24 @@ int Write(Io& io, Density d, const ImageTarget& image, const Selection& s, const
   return Refuse(io, who + ": " + what + "; " + left);
 }
 
-std::string Summary(Density d, const Selection& s, const KeptSystem& kept, const WriteResult& r) {
-  return std::string(DensityWord(d)) + " density, " + Count(s.sources.size(), "file", "files") + ", " +
-         std::to_string(r.sectorsUsed) + " of " + std::to_string(WrittenLayout(d, kept).capacity) + " sectors used";
+// "single density, 3 files, 12 of 708 sectors used": the image as it is written.
+std::string Summary(const LoadedImage& image) {
+  size_t files = 0;
+  for (const StoredEntry& e : image.files) files += e.kind == EntryKind::kFile ? 1 : 0;
+  return LayoutWords(*image.geometry) + ", " + Count(files, "file", "files") + ", " +
+         std::to_string(image.TotalSectors() - image.FreeSectors()) + " of " + std::to_string(image.TotalSectors()) +
+         " sectors used";
 }
 
-// The image of add and delete: found, locked and read whole, in a layout this program writes.
-struct Rewrite {
+// The image of add and delete: found, locked and read whole, with the editor that changes it.
+struct Change {
   NamedFile file;
   ImageLock lock;
   LoadedImage image;
   ImageTarget target;
-  KeptSystem kept;
 };
 
-bool OpenForRewrite(Io& io, host::NameLookup& names, const std::string& arg, Rewrite& w) {
+bool OpenForChange(Io& io, host::NameLookup& names, const std::string& arg, Change& w) {
   if (!FindNamedFile(io, names, arg, w.file)) return false;
   std::string why = w.lock.LockAndRead(w.file.path, w.image);
   if (!why.empty()) return Refuse(io, Shown(arg) + ": " + why), false;
@@ -126,9 +132,76 @@ bool OpenForRewrite(Io& io, host::NameLookup& names, const std::string& arg, Rew
   w.target.shown = Shown(w.file.path);
   w.target.identity.exists = true;
   w.target.identity.st = w.lock.Status();
-  w.kept.bootSectors = w.image.bytes.data() + kHeaderSize;
-  w.kept.dos2Count = w.image.system == FileSystemKind::kDos2;
   return true;
+}
+
+// Finds the sectors of every entry that stays; false (and nothing changed) when some cannot be.
+bool Prepare(Io& io, const std::string& arg, ImageEditor& editor, const std::vector<bool>& dropping) {
+  std::string why = editor.Prepare(dropping);
+  if (why.empty()) return true;
+  return Refuse(io, Shown(arg) + ": " + why + "; nothing was changed"), false;
+}
+
+// The bytes of a host file to add, as many as it had when it was looked at; 0 or the DOS code
+// (kDosSizeChanged when it has another length now).
+int ReadSource(Dos& dos, const ImageSource& source, std::vector<uint8_t>& bytes) {
+  DiskFile f;
+  dos.FileAssignHostPath(f, source.hostPath);
+  dos.FileOpenRead(f, 1);
+  bytes.assign(static_cast<size_t>(source.size) + 1, 0);
+  uint32_t got = 0;
+  dos.FileReadBlock(f, bytes.data(), static_cast<uint32_t>(bytes.size()), got);
+  dos.FileClose(f);
+  if (int code = dos.FileIoError()) return code;
+  if (got != static_cast<uint32_t>(source.size)) return kDosSizeChanged;
+  bytes.resize(got);
+  return 0;
+}
+
+// Adds the selection's files; the status, with the message of a refusal.
+int AddAll(Io& io, Dos& dos, const Change& w, const Selection& s, ImageEditor& editor) {
+  const std::string left = "; " + w.target.shown + " is kept as it was";
+  const uint32_t free = editor.FreeSectors();
+  for (size_t i = 0, total = 0; i < s.sources.size(); ++i) {
+    const ImageSource& src = s.sources[i];
+    const uint32_t sectors = editor.SectorsFor(static_cast<uint32_t>(src.size));
+    total += sectors;
+    if (total <= free) continue;
+    if (i == 0)
+      return Refuse(io, s.labels[i] + ": too big: " + Count(static_cast<uint64_t>(src.size), "byte", "bytes") + " take " +
+                            Count(sectors, "sector", "sectors") + "; the image has " + std::to_string(free) + " free" + left);
+    return Refuse(io, s.labels[i] + ": does not fit: with the " + Count(i, "file", "files") + " before it, the files need " +
+                          std::to_string(total) + " sectors; the image has " + std::to_string(free) + " free" + left);
+  }
+  for (size_t i = 0; i < s.sources.size(); ++i) {
+    std::vector<uint8_t> bytes;
+    if (int code = ReadSource(dos, s.sources[i], bytes))
+      return Refuse(io, s.labels[i] + ": " + (code == kDosSizeChanged ? "changed while it was read" : DosFailureText(dos, code)) +
+                            left);
+    char name[11];
+    DirectoryNameOf(s.sources[i].name, name);
+    if (editor.Add(name, bytes) == AddOutcome::kDirectoryFull)
+      return Refuse(io, s.labels[i] + ": does not fit: the directory holds 64 entries already" + left);
+  }
+  return kDone;
+}
+
+// Writes the changed image in place of the old one; the status.
+int WriteChanged(Io& io, Dos& dos, Change& w, ImageEditor& editor) {
+  editor.Finish();
+  DiskFile f;
+  dos.FileAssignHostPath(f, w.target.path);
+  if (int code = WriteImageBytes(dos, f, w.image.bytes))
+    return Refuse(io, w.target.shown + ": " + DosFailureText(dos, code) + "; " + w.target.shown + " is kept as it was");
+  w.lock.Release();
+  return kDone;
+}
+
+// The image as written, for the summary line.
+LoadedImage Reread(const Change& w) {
+  LoadedImage now;
+  LoadImageBytes(w.image.bytes, now);
+  return now;
 }
 
 }  // namespace
@@ -151,8 +224,10 @@ int CreateCommand(Io& io, const std::vector<std::string>& args) {
   std::vector<std::string> files(line.operands.begin() + 1, line.operands.end());
   if (!AddFiles(io, names, files, image.identity, {}, selection)) return kRefused;
   WriteResult r;
-  if (int failed = Write(io, density, image, selection, {}, r)) return failed;
-  io.out << "created " << image.shown << ": " << Summary(density, selection, {}, r) << "\n";
+  if (int failed = Write(io, density, image, selection, r)) return failed;
+  io.out << "created " << image.shown << ": " << DensityWord(density) << " density, "
+         << Count(selection.sources.size(), "file", "files") << ", " << r.sectorsUsed << " of "
+         << LayoutOf(density).capacity << " sectors used\n";
   return kDone;
 }
 
@@ -162,53 +237,58 @@ int AddCommand(Io& io, const std::vector<std::string>& args) {
   if (!ReadCommandLine(io, args, {}, line, status)) return status;
   if (line.operands.size() < 2) return WrongUsage(io, "add needs an image name and at least one file");
   host::NameLookup names;
-  Rewrite w;
-  if (!OpenForRewrite(io, names, line.operands[0], w)) return kRefused;
-  Selection selection;
-  if (!KeepEntries(io, line.operands[0], w.image, std::vector<bool>(w.image.files.size()), selection)) return kRefused;
+  Change w;
+  if (!OpenForChange(io, names, line.operands[0], w)) return kRefused;
+  ImageEditor editor(w.image);
+  if (!Prepare(io, line.operands[0], editor, {})) return kRefused;
+  // The names of the main directory, whatever their entries hold.
   std::vector<std::string> taken;
-  for (const StoredEntry& e : w.image.files) taken.push_back(ExtractName(e.name));
-  size_t before = selection.sources.size();
+  for (const std::vector<StoredEntry>* list : {&w.image.files, &w.image.others})
+    for (const StoredEntry& e : *list)
+      if (e.parent < 0) taken.push_back(ExtractName(e.name));
+  Selection selection;
   std::vector<std::string> files(line.operands.begin() + 1, line.operands.end());
   if (!AddFiles(io, names, files, w.target.identity, taken, selection)) return kRefused;
-  Density density = w.image.geometry->density;
-  WriteResult r;
-  if (int failed = Write(io, density, w.target, selection, w.kept, r)) return failed;
-  w.lock.Release();
-  io.out << "added " << Count(selection.sources.size() - before, "file", "files") << " to " << w.target.shown << ": "
-         << Summary(density, selection, w.kept, r) << "\n";
+  Dos dos;
+  if (int failed = AddAll(io, dos, w, selection, editor)) return failed;
+  if (int failed = WriteChanged(io, dos, w, editor)) return failed;
+  io.out << "added " << Count(selection.sources.size(), "file", "files") << " to " << w.target.shown << ": "
+         << Summary(Reread(w)) << "\n";
   return kDone;
 }
 
 int DeleteCommand(Io& io, const std::vector<std::string>& args) {
   CommandLine line;
   int status = kDone;
-  if (!ReadCommandLine(io, args, {}, line, status)) return status;
+  if (!ReadCommandLine(io, args, {{'f', true, nullptr, false}}, line, status)) return status;
+  const bool force = !line.options.empty();
   if (line.operands.size() < 2) return WrongUsage(io, "delete needs an image name and at least one name");
   host::NameLookup names;
-  Rewrite w;
-  if (!OpenForRewrite(io, names, line.operands[0], w)) return kRefused;
+  Change w;
+  if (!OpenForChange(io, names, line.operands[0], w)) return kRefused;
   const std::vector<StoredEntry>& files = w.image.files;
   std::vector<bool> drop(files.size());
-  std::vector<std::string> deleted;
+  std::vector<size_t> order;
   for (size_t a = 1; a < line.operands.size(); ++a) {
     std::string why;
-    std::vector<size_t> found = EntriesNamed(files, line.operands[a], why);
+    std::vector<size_t> found = EntriesNamed(w.image, line.operands[a], why);
     if (found.empty()) return Refuse(io, why + "; nothing was changed");
     for (size_t k : found) {
-      if (!drop[k]) deleted.push_back(PrintedEntryName(files[k].name));
+      // DOS refuses to delete a locked file; so does delete, unless forced.
+      if ((files[k].flags & kFlagLocked) && !force)
+        return Refuse(io, PrintedEntryPath(w.image, k) + ": is locked (delete -f deletes a locked file); nothing was changed");
+      if (!drop[k]) order.push_back(k);
       drop[k] = true;
     }
   }
-  Selection selection;
-  if (!KeepEntries(io, line.operands[0], w.image, drop, selection)) return kRefused;
-  Density density = w.image.geometry->density;
-  WriteResult r;
-  if (int failed = Write(io, density, w.target, selection, w.kept, r)) return failed;
-  w.lock.Release();
+  ImageEditor editor(w.image);
+  if (!Prepare(io, line.operands[0], editor, drop)) return kRefused;
   std::string list;
-  for (const std::string& d : deleted) list += (list.empty() ? "" : ", ") + d;
-  io.out << "deleted " << list << " from " << w.target.shown << ": " << Summary(density, selection, w.kept, r) << "\n";
+  for (size_t k : order) list += (list.empty() ? "" : ", ") + PrintedEntryPath(w.image, k);
+  for (size_t k : order) editor.Delete(k);
+  Dos dos;
+  if (int failed = WriteChanged(io, dos, w, editor)) return failed;
+  io.out << "deleted " << list << " from " << w.target.shown << ": " << Summary(Reread(w)) << "\n";
   return kDone;
 }
 
