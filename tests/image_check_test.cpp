@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "atr_builder.h"
 #include "image/atr_format.h"
 #include "image/image_check.h"
 #include "image/loaded_image.h"
@@ -143,7 +144,7 @@ TEST(ImageCheck, EachDamageIsReported) {
       {"a chain that crosses another", [](auto& im) { Entry(im, 2)[3] = 8; Entry(im, 2)[1] = 1; },
        "C.BIN and B.BIN both use sector 8", 2},  // and sector 8 carries B's file number
       {"a sector in use marked free", [](auto& im) { Vtoc(im)[BitmapByte(5)] |= BitmapMask(5); AddToWord(Vtoc(im) + 3, 1); },
-       "sector 5 in use by files but marked free", 1},
+       "sector 5 in use by A.BIN but marked free", 1},
       {"a free sector marked in use", [](auto& im) { Vtoc(im)[BitmapByte(600)] &= static_cast<uint8_t>(~BitmapMask(600)); AddToWord(Vtoc(im) + 3, -1); },
        "sector 600 marked in use, but no file uses them", 1},
       {"a free count that disagrees with the bitmap", [](auto& im) { AddToWord(Vtoc(im) + 3, 1); },
@@ -199,6 +200,104 @@ void ExpectListedLengthsExtracted(const std::string& image) {
     EXPECT_NE(l.out.find("  " + std::to_string(n) + "\n"), std::string::npos) << l.out;
     EXPECT_NE(x.out.find("extracted " + file + " (" + std::to_string(n) + (n == 1 ? " byte)" : " bytes)")),
               std::string::npos);
+  }
+}
+
+namespace atr = testing::atr;
+
+// A MyDOS disk with sub-directories: README.TXT, then GAMES holding PAC.COM and ARCADE (holding
+// INV.COM), then DOCS, empty.
+atr::Builder MyDosWithSubdirectories(const atr::Shape& shape) {
+  atr::Builder b(shape, atr::System::kMyDos);
+  const size_t data = static_cast<size_t>(shape.sectorSize - 3);
+  b.File(361, 0, "README  TXT", 0x42, atr::Run(4, 5), PatternBytes(data + 10));
+  b.Subdirectory(361, 1, "GAMES      ", 6);
+  b.File(6, 0, "PAC     COM", 0x42, atr::Run(14, 16), PatternBytes(data * 2 + 1, 1));
+  b.Subdirectory(6, 1, "ARCADE     ", 17);
+  b.File(17, 0, "INV     COM", 0x42, {25}, PatternBytes(30, 2));
+  b.Subdirectory(361, 2, "DOCS       ", 376);
+  return b;
+}
+
+TEST(ImageCheck, SoundDisksOfOtherToolsAreClean) {
+  ScratchDir dir;
+  // DOS 2.0S and 2.0D leave junk in the VTOC past their bitmap (bytes 100 to 127): bit 7 of byte
+  // 100 is sector 720, which DOS 2 does not use, byte 124 maps sectors 912 to 919.
+  for (const atr::Shape* shape : {&atr::kSingle, &atr::kCommonDouble}) {
+    SCOPED_TRACE(shape->fileSize);
+    atr::Builder b(*shape, atr::System::kDos2);
+    b.File(361, 0, "DOS     SYS", 0x42, atr::Run(4, 40), PatternBytes(37 * 125));
+    std::vector<uint8_t> image = b.Finish();
+    uint8_t* vtoc = image.data() + atr::SectorAt(*shape, 360);
+    vtoc[100] |= 0x80;
+    vtoc[124] = 0x05;
+    vtoc[127] = 0xFF;
+    WriteHostFile("DOS2.ATR", image);
+    ToolRun r = RunTool({"check", "DOS2.ATR"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("note: the VTOC bytes past DOS 2's bitmap (100 and up) are not zero"), std::string::npos) << r.out;
+  }
+  // MyDOS reads sector 720's bit; bits past the image are a note.
+  atr::Builder single(atr::kSingle, atr::System::kMyDos);
+  single.File(361, 0, "A       BIN", 0x42, {4}, PatternBytes(10));
+  std::vector<uint8_t> image = single.Finish();
+  image[atr::SectorAt(atr::kSingle, 360) + 101] = 0x05;
+  WriteHostFile("MYDOS.ATR", image);
+  ToolRun m = RunTool({"check", "MYDOS.ATR"});
+  EXPECT_EQ(m.out, "note: the VTOC marks sectors past the end of the image free, which nothing reads\n"
+                   "MYDOS.ATR: single density, clean, 1 note\n");
+  // Sub-directories are read: their sectors and their files' chains are in use.
+  for (const atr::Shape* shape : {&atr::kSingle, &atr::kCommonDouble, &atr::kDriveEnhanced}) {
+    SCOPED_TRACE(shape->fileSize);
+    WriteHostFile("SUBS.ATR", MyDosWithSubdirectories(*shape).Finish());
+    ToolRun c = RunTool({"check", "SUBS.ATR"});
+    EXPECT_EQ(c.status, 0) << c.out;
+    EXPECT_EQ(Count(c.out, "\n"), 1) << c.out;
+  }
+}
+
+TEST(ImageCheck, ProblemLinesNameTheirFilesWithTheirPaths) {
+  ScratchDir dir;
+  struct Damage {
+    const char* what;
+    std::function<void(std::vector<uint8_t>&)> apply;
+    std::string problem;
+  };
+  auto sector = [](std::vector<uint8_t>& im, uint32_t n) { return im.data() + atr::SectorAt(atr::kSingle, n); };
+  auto bit = [&](std::vector<uint8_t>& im, uint32_t s, bool free) {
+    uint8_t& b = sector(im, 360)[10 + s / 8];
+    b = static_cast<uint8_t>(free ? b | (0x80 >> (s % 8)) : b & ~(0x80 >> (s % 8)));
+    AddToWord(sector(im, 360) + 3, free ? 1 : -1);
+  };
+  const std::vector<Damage> damages = {
+      {"a file's sectors marked free", [&](auto& im) { bit(im, 15, true); bit(im, 16, true); },
+       "sectors 15 to 16 in use by GAMES>PAC.COM but marked free"},
+      {"a sub-directory's sector marked free", [&](auto& im) { bit(im, 20, true); },
+       "sector 20 in use by GAMES>ARCADE but marked free"},
+      {"a file number that disagrees", [&](auto& im) { sector(im, 25)[125] = 7 << 2; },
+       "GAMES>ARCADE>INV.COM: sector 25 carries file number 7, its entry is number 0"},
+      {"a chain that loops", [&](auto& im) { sector(im, 16)[126] = 14; },
+       "GAMES>PAC.COM: the sector chain loops at sector 14"},
+      {"a sub-directory inside itself",
+       [&](auto& im) {
+         uint8_t* e = sector(im, 17) + 16;
+         const uint8_t entry[16] = {0x10, 8, 0, 6, 0, 'B', 'A', 'C', 'K', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+         std::memcpy(e, entry, 16);
+       },
+       "GAMES>ARCADE>BACK: a sub-directory that cannot be read: its sectors 6 to 13 are those of a directory read already"},
+      {"a file left open in a sub-directory",
+       [&](auto& im) { sector(im, 17)[0] = 0x43; },
+       "directory entry 0 of GAMES>ARCADE (INV.COM) is a file left open for writing (flags 0x43), not read as a file"},
+  };
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.what);
+    std::vector<uint8_t> image = MyDosWithSubdirectories(atr::kSingle).Finish();
+    d.apply(image);
+    WriteHostFile("BAD.ATR", image);
+    ToolRun r = RunTool({"check", "BAD.ATR"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("problem: " + d.problem + "\n"), std::string::npos) << r.out;
+    EXPECT_EQ(Count(r.out, "problem: "), 1) << r.out;
   }
 }
 

@@ -103,9 +103,20 @@ class Checker {
       if (std::memcmp(second, im_.vtoc + kVtocBitmapStart + kSecondVtocFirstSector / 8, kSecondVtocCopyBytes) != 0)
         VtocProblem("the second VTOC's copy of the bitmap of sectors 48 to 719 differs from the VTOC");
     } else {
-      FreeCount("the VTOC", 0, last, VtocFree(im_.vtoc));
+      // DOS 2's bitmap ends with sector 719 (VTOC byte 99); the bits of the VTOC's other bytes,
+      // for sectors past the image or (DOS 2) sector 720 and up, are read by nothing.
+      const uint32_t bitmapLast = im_.system == FileSystemKind::kDos2 ? kDos2LastDataSector : last;
+      FreeCount("the VTOC", 0, bitmapLast, VtocFree(im_.vtoc));
       uint32_t covered = static_cast<uint32_t>((layout_.vtocLength - kVtocBitmapStart) * 8 - 1);
-      Runs(last + 1, covered, [&](uint32_t s) { return im_.MarkedFree(s); }, "past the end of the image marked free");
+      bool junk = false;
+      for (uint32_t s = bitmapLast + 1; s <= covered; ++s) junk = junk || im_.MarkedFree(s);
+      if (junk)
+        Note(im_.system == FileSystemKind::kDos2
+                 ? "the VTOC bytes past DOS 2's bitmap (100 and up) are not zero; DOS 2 leaves them so and reads nothing there"
+                 : "the VTOC marks sectors past the end of the image free, which nothing reads");
+      Runs(0, bitmapLast, [&](uint32_t s) { return !im_.IsDataSector(s) && im_.MarkedFree(s); },
+           "marked free, though not data sectors");
+      return;
     }
     Runs(0, last, [&](uint32_t s) { return !im_.IsDataSector(s) && im_.MarkedFree(s); },
          "marked free, though not data sectors");
@@ -119,50 +130,101 @@ class Checker {
                   std::to_string(bits));
   }
 
+  // Every directory read: the main one (-1) and each sub-directory that could be read.
+  std::vector<int> Directories() const {
+    std::vector<int> d = {-1};
+    for (size_t k = 0; k < im_.files.size(); ++k)
+      if (im_.files[k].kind == EntryKind::kSubdirectory && !im_.Faulty(k)) d.push_back(static_cast<int>(k));
+    return d;
+  }
+
+  std::string Where(int directory) const {
+    return directory < 0 ? "" : " of " + PrintedEntryPath(im_, static_cast<size_t>(directory));
+  }
+
   void Directory() {
-    bool afterUnused = false;
-    for (int i = 0; i < kDirectoryEntries; ++i) {
-      DirectoryEntry e = DecodeEntry(im_.bytes.data() + static_cast<size_t>(DirectoryEntryRecord(layout_, i)) * kRecordSize);
-      std::string entry = "directory entry " + std::to_string(i);
-      if (e.flags == 0) {
-        afterUnused = true;
-      } else if (IsFileEntry(g_, e.flags)) {
-        if (afterUnused)
-          Problem(PrintedEntryName(e.name) + ": its entry follows an unused one, where DOS stops reading the directory");
-      } else if (e.flags & 0x80) {
-        // deleted
-      } else if (e.flags & 0x01) {
-        Problem(entry + " (" + PrintedEntryName(e.name) + ") is a file left open for writing (flags " + Hex(e.flags) +
-                "), not read as a file");
-      } else if (e.flags & 0x10) {
-        Note(entry + " (" + PrintedEntryName(e.name) + ") is a MyDOS subdirectory, not read");
-      } else {
-        Note(entry + " has flags " + Hex(e.flags) + " and is not read as a file");
+    for (int d : Directories()) {
+      bool afterUnused = false;
+      for (int i = 0; i < kDirectoryEntries; ++i) {
+        DirectoryEntry e = DecodeEntry(im_.bytes.data() + im_.EntryOffset(d, i));
+        std::string entry = "directory entry " + std::to_string(i) + Where(d);
+        switch (KindOfEntry(g_, e.flags)) {
+          case EntryKind::kFree: afterUnused = true; break;
+          case EntryKind::kDeleted: break;
+          case EntryKind::kFile:
+          case EntryKind::kSubdirectory:
+            if (afterUnused)
+              Problem(PathOf(d, e.name) + ": its entry follows an unused one, where DOS stops reading the directory");
+            break;
+          case EntryKind::kOther:
+            if (e.flags & kFlagOpen) {
+              Problem(entry + " (" + PrintedEntryName(e.name) + ") is a file left open for writing (flags " + Hex(e.flags) +
+                      "), not read as a file");
+            } else {
+              Note(entry + " has flags " + Hex(e.flags) + " and is not read as a file");
+            }
+            break;
+        }
       }
+    }
+    for (const FaultySubdirectory& f : im_.faults) {
+      chainsBroken_ = true;
+      Problem(PrintedEntryPath(im_, f.entry) + ": a sub-directory that cannot be read: " + SubdirectoryFaultWords(im_, f.entry));
     }
   }
 
+  // The printed path of a name in directory `d`.
+  std::string PathOf(int d, const char name[11]) const {
+    return d < 0 ? PrintedEntryName(name) : PrintedEntryPath(im_, static_cast<size_t>(d)) + ">" + PrintedEntryName(name);
+  }
+
   void Names() {
-    std::map<std::string, std::string> seen;
-    for (size_t k : ListedEntries(im_)) {
+    std::map<std::pair<int, std::string>, std::string> seen;
+    for (size_t k = 0; k < im_.files.size(); ++k) {
       const StoredEntry& f = im_.files[k];
-      std::string label = PrintedEntryName(f.name);
+      std::string label = PrintedEntryPath(im_, k);
       if (std::memchr(f.name, '\0', sizeof f.name) != nullptr)
         Note(label + ": its name is padded with NUL bytes, which are read as blanks");
       if (f.index < 0) Problem(label + ": its entry lies in the unused half of a directory sector");
       std::string name = ExtractName(f.name);
       if (name.empty()) {
         Problem(label + ": not a valid 8.3 name, so it cannot be extracted");
-      } else if (!seen.emplace(name, label).second) {
+      } else if (!seen.emplace(std::make_pair(f.parent, name), label).second) {
         Problem("two entries are named " + label + ": extracting both would write one over the other");
       }
     }
   }
 
+  // Sector s belongs to owner `who` (an entry's label); false when another owner had it already.
+  bool Own(uint32_t s, int who) {
+    int& owner = owner_[s];
+    if (owner >= 0 && owner != who) {
+      if (crossed_.emplace(owner, who).second)
+        Problem(owners_[static_cast<size_t>(who)] + " and " + owners_[static_cast<size_t>(owner)] + " both use sector " +
+                std::to_string(s));
+      chainsBroken_ = true;
+      return false;
+    }
+    if (owner < 0) ++used_;
+    owner = who;
+    return true;
+  }
+
+  int NewOwner(std::string label) {
+    owners_.push_back(std::move(label));
+    return static_cast<int>(owners_.size()) - 1;
+  }
+
   void Chains() {
-    for (size_t k : ListedEntries(im_)) {
+    for (size_t k = 0; k < im_.files.size(); ++k) {
       const StoredEntry& f = im_.files[k];
-      std::string label = PrintedEntryName(f.name);
+      const int who = NewOwner(PrintedEntryPath(im_, k));
+      const std::string& label = owners_.back();
+      if (f.kind == EntryKind::kSubdirectory) {
+        if (!im_.Faulty(k))
+          for (uint16_t s : WalkSectors(im_, f).sectors) Own(s, who);
+        continue;
+      }
       if (f.startSector == 0 && f.sectorCount == 0) {
         Note(label + ": an empty file without a sector (start sector 0), as some tools write it");
         continue;
@@ -175,16 +237,7 @@ class Checker {
       bool outside = false, numbered = false;
       for (size_t j = 0; j < w.sectors.size(); ++j) {
         uint32_t s = w.sectors[j];
-        int& owner = owner_[s];
-        if (owner >= 0 && owner != static_cast<int>(k)) {
-          if (crossed_.emplace(owner, static_cast<int>(k)).second)
-            Problem(label + " and " + PrintedEntryName(im_.files[static_cast<size_t>(owner)].name) + " both use sector " +
-                    std::to_string(s));
-          chainsBroken_ = true;
-        } else {
-          owner = static_cast<int>(k);
-          ++used_;
-        }
+        Own(s, who);
         if (!outside && !im_.IsDataSector(s)) {
           outside = true;
           Problem(label + ": its chain runs through sector " + std::to_string(s) + ", which is not a data sector");
@@ -199,11 +252,28 @@ class Checker {
         Problem(label + ": its entry counts " + CountOf(f.sectorCount, "sector") + "; its chain has " +
                 std::to_string(w.sectors.size()));
     }
+    // The sectors of entries that are not files (a file left open, say) are in use too.
+    for (const StoredEntry& e : im_.others) {
+      ChainWalk w = WalkSectors(im_, e);
+      if (w.Damaged()) {
+        chainsBroken_ = true;
+        continue;
+      }
+      const int who = NewOwner("directory entry " + std::to_string(e.index) + Where(e.parent) + " (" +
+                               PrintedEntryName(e.name) + ")");
+      for (uint16_t s : w.sectors) Own(s, who);
+    }
   }
 
   void BitmapAgainstChains() {
     const uint32_t last = static_cast<uint32_t>(g_.sectors);
-    Runs(1, last, [&](uint32_t s) { return owner_[s] >= 0 && im_.MarkedFree(s); }, "in use by files but marked free");
+    for (uint32_t s = 1; s <= last; ++s) {
+      if (owner_[s] < 0 || !im_.MarkedFree(s)) continue;
+      uint32_t end = s;
+      while (end < last && owner_[end + 1] == owner_[s] && im_.MarkedFree(end + 1)) ++end;
+      VtocProblem(Sectors(s, end) + " in use by " + owners_[static_cast<size_t>(owner_[s])] + " but marked free");
+      s = end;
+    }
     if (chainsBroken_) return;
     Runs(1, last, [&](uint32_t s) { return im_.IsDataSector(s) && owner_[s] < 0 && !im_.MarkedFree(s); },
          "marked in use, but no file uses them");
@@ -215,7 +285,8 @@ class Checker {
   const LoadedImage& im_;
   const ImageGeometry& g_;
   const DensityLayout& layout_;
-  std::vector<int> owner_;          // sector -> index into im_.files, or -1
+  std::vector<int> owner_;          // sector -> index into owners_, or -1
+  std::vector<std::string> owners_; // the entries that hold sectors, as problem lines name them
   std::set<std::pair<int, int>> crossed_;
   uint32_t used_ = 0;
   int vtocProblems_ = 0;

@@ -55,11 +55,8 @@ class TreeReader {
       if (read_[s]) return Fault(k, DirectoryFault::kLoop);
     }
     for (uint32_t s = first; s < first + kSubdirectorySectors; ++s) read_[s] = true;
-    for (int i = 0; i < kDirectoryEntries; ++i) {
-      const uint8_t* sector = im_.Sector(first + static_cast<uint32_t>(i / kEntriesPerBlock));
-      size_t offset = static_cast<size_t>(sector - im_.bytes.data()) + static_cast<size_t>(i % kEntriesPerBlock) * kEntrySize;
-      Take(EntryAt(im_, offset, i, static_cast<int>(k)));
-    }
+    for (int i = 0; i < kDirectoryEntries; ++i)
+      Take(EntryAt(im_, im_.EntryOffset(static_cast<int>(k), i), i, static_cast<int>(k)));
   }
 
   void Fault(size_t k, DirectoryFault why) { im_.faults.push_back({k, why}); }
@@ -133,6 +130,12 @@ bool LoadedImage::Faulty(size_t k) const {
   for (const FaultySubdirectory& f : faults)
     if (f.entry == k) return true;
   return false;
+}
+
+size_t LoadedImage::EntryOffset(int directory, int index) const {
+  if (directory < 0) return static_cast<size_t>(DirectoryEntryRecord(LayoutOf(geometry->density), index)) * kRecordSize;
+  const uint8_t* sector = Sector(files[static_cast<size_t>(directory)].startSector + static_cast<uint32_t>(index / kEntriesPerBlock));
+  return static_cast<size_t>(sector - bytes.data()) + static_cast<size_t>(index % kEntriesPerBlock) * kEntrySize;
 }
 
 bool LoadedImage::MarkedFree(uint32_t s) const {

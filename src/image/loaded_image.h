@@ -72,6 +72,9 @@ struct LoadedImage {
   bool MarkedFree(uint32_t s) const;
   // Whether a fault keeps the sub-directory files[k] from being read.
   bool Faulty(size_t k) const;
+  // Where entry `index` (0 to 63) of a directory is in the file: of the main directory for
+  // `directory` -1, else of the sub-directory files[directory] (which must not be faulty).
+  size_t EntryOffset(int directory, int index) const;
 };
 
 // The entries list and extract show, as places in image.files: the files of the main directory.
