@@ -125,5 +125,80 @@ TEST(ForeignLayouts, EnhancedDensityOf1040SectorsWithMyDos) {
   ExpectRead(l, b, files);
 }
 
+namespace atr = testing::atr;
+
+// The older placement of a 184,336-byte double-density image: 128-byte boot sectors, the data
+// sectors 384 bytes earlier than this program puts them, 384 bytes of padding at the end.
+TEST(ForeignLayouts, TheOlderPlacementOf184336ByteDoubleDensity) {
+  for (atr::System system : {atr::System::kDos2, atr::System::kMyDos}) {
+    for (size_t count : {8u, 11u}) {
+      SCOPED_TRACE(std::to_string(count) + (system == atr::System::kDos2 ? " files, DOS 2" : " files, MyDOS"));
+      atr::Builder b(atr::kOlderDouble, system);
+      std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+      uint16_t next = 4;
+      for (size_t i = 0; i < count; ++i) {
+        size_t size = i == 3 ? 253 * 6 + 7 : 100 + 331 * i;
+        std::vector<uint8_t> data = PatternBytes(size, static_cast<unsigned>(i));
+        std::vector<uint16_t> sectors;
+        if (i == 3) next = 356;  // across the system area: 356 to 359, then 369 on
+        for (size_t n = 0; n < (size + 252) / 253; ++n) {
+          sectors.push_back(next);
+          next = next == 359 ? 369 : static_cast<uint16_t>(next + 1);
+        }
+        std::string name = "F" + std::to_string(i);
+        b.File(361, static_cast<int>(i), (name + "       ").substr(0, 8) + "BIN", 0x42, sectors, data);
+        files.push_back({name + ".BIN", data});
+      }
+      ScratchDir dir;
+      WriteHostFile("OLD.ATR", b.Finish());
+      ToolRun list = RunTool({"list", "OLD.ATR"});
+      ASSERT_EQ(list.status, 0) << list.err;
+      EXPECT_EQ(list.out.substr(0, list.out.find('\n')),
+                "density: double (older placement: 128-byte boot sectors, 384 bytes of padding)");
+      for (const auto& [name, data] : files)
+        EXPECT_NE(list.out.find(" " + std::to_string(data.size()) + "\n"), std::string::npos) << name;
+      ToolRun check = RunTool({"check", "OLD.ATR"});
+      EXPECT_EQ(check.status, 0) << check.out;
+      std::vector<uint8_t> unpadded = ReadHostFile("OLD.ATR");  // a header that leaves out the padding
+      unpadded[2] = 11496 & 0xFF;
+      unpadded[3] = 11496 >> 8;
+      WriteHostFile("UNPADDED.ATR", unpadded);
+      ToolRun c2 = RunTool({"check", "UNPADDED.ATR"});
+      EXPECT_EQ(c2.status, 0) << c2.out;
+      EXPECT_NE(c2.out.find("note: the header counts the sectors without the 384 bytes of padding"), std::string::npos);
+      fs::create_directory("out");
+      ToolRun x = RunTool({"extract", "OLD.ATR", "-C", "out"});
+      fs::current_path("..");
+      ASSERT_EQ(x.status, 0) << x.err;
+      for (const auto& [name, data] : files) EXPECT_EQ(ReadHostFile("out/" + name), data) << name;
+      // add and delete write only this program's placement: they leave this one alone.
+      ToolRun del = RunTool({"delete", "OLD.ATR", "F0.BIN"});
+      EXPECT_EQ(del.status, 1);
+    }
+  }
+}
+
+// An image whose chains fit neither placement is not read as either: no file comes out wrong.
+TEST(ForeignLayouts, A184336ByteImageThatFitsNeitherPlacementIsRefused) {
+  ScratchDir dir;
+  atr::Builder b(atr::kDouble, atr::System::kMyDos);
+  for (int i = 0; i < 4; ++i) b.Entry(361, i, 0x42, "F" + std::to_string(i) + "      BIN", 3, static_cast<uint16_t>(10 + 7 * i));
+  WriteHostFile("NONE.ATR", b.Finish());
+  const std::string why = "NONE.ATR: a 184336-byte image whose sector chains fit neither placement of double density "
+                          "(256-byte boot sectors, or 128-byte ones and 384 bytes of padding at the end): its files "
+                          "cannot be read right\n";
+  for (const char* command : {"list", "extract"}) {
+    ToolRun r = RunTool({command, "NONE.ATR"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "orbisdisk-image: " + why);
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_FALSE(HostFileExists("F0.BIN"));
+  ToolRun c = RunTool({"check", "NONE.ATR"});
+  EXPECT_EQ(c.status, 1);
+  EXPECT_EQ(c.out.rfind("problem: the sector chains fit neither placement", 0), 0u) << c.out;
+  EXPECT_EQ(RunTool({"delete", "NONE.ATR", "F0.BIN"}).err, "orbisdisk-image: " + why);
+}
+
 }  // namespace
 }  // namespace orbis

@@ -15,12 +15,13 @@ constexpr DensityLayout kLayouts[3] = {
      11, 176, 48, 11520},
 };
 
-constexpr ImageGeometry kGeometries[5] = {
+constexpr ImageGeometry kGeometries[6] = {
     {ImageLayout::kSingle, kSingleDensity, kSingleImageSize, 128, 720, 128, 125, true},
     {ImageLayout::kEnhanced, kEnhancedDensity, kEnhancedImageSize, 128, 1120, 128, 125, true},
     {ImageLayout::kDouble, kDoubleDensity, kDoubleImageSize, 256, 720, 256, 253, true},
     {ImageLayout::kShortBootDouble, kDoubleDensity, kShortBootDoubleImageSize, 256, 720, 128, 253, false},
     {ImageLayout::kDriveEnhanced, kEnhancedDensity, kDriveEnhancedImageSize, 128, 1040, 128, 125, false},
+    {ImageLayout::kOlderDouble, kDoubleDensity, kDoubleImageSize, 256, 720, 128, 253, false},
 };
 
 }  // namespace
@@ -29,6 +30,12 @@ const ImageGeometry* GeometryOfSize(int64_t size) {
   for (const ImageGeometry& g : kGeometries)
     if (g.fileSize == size) return &g;
   return nullptr;
+}
+
+const ImageGeometry& GeometryOfLayout(ImageLayout layout) {
+  for (const ImageGeometry& g : kGeometries)
+    if (g.layout == layout) return g;
+  return kGeometries[0];
 }
 
 const ImageGeometry& GeometryOf(Density density) {

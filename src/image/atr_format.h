@@ -173,6 +173,10 @@ void EncodeEntry(const DirectoryEntry& entry, uint8_t* record);
 //   longer than sector 360 runs on into sector 359, and VTOC byte 0 is then 3. Files flagged 0x04
 //   (0x46) have 16-bit links: next sector high byte, low byte, count, and no file number.
 // In both, the VTOC and directory of a 256-byte layout use the first 128 bytes of their sectors.
+// A 184,336-byte file may also hold double density in an older placement that earlier PC-link
+// tools wrote: sectors 1 to 3 of 128 bytes, sectors 4 to 720 of 256 bytes after them, and 384
+// bytes of padding at the end. Its VTOC and directory lie where this program's do, its data
+// sectors 384 bytes earlier; which placement an image holds is told by its chains (loaded_image).
 constexpr int32_t kShortBootDoubleImageSize = 183952;
 constexpr int32_t kDriveEnhancedImageSize = 133136;
 constexpr uint8_t kLongLinkFlag = 0x04;    // MyDOS: 16-bit links, no file number
@@ -184,7 +188,7 @@ constexpr uint16_t kDos2LastDataSector = 719;
 constexpr uint16_t kDos25FirstHighSector = 721;
 constexpr uint16_t kDos25LastDataSector = 1023;
 
-enum class ImageLayout : uint8_t { kSingle, kEnhanced, kDouble, kShortBootDouble, kDriveEnhanced };
+enum class ImageLayout : uint8_t { kSingle, kEnhanced, kDouble, kShortBootDouble, kDriveEnhanced, kOlderDouble };
 
 // Where an image file's sectors lie, for reading.
 struct ImageGeometry {
@@ -198,8 +202,10 @@ struct ImageGeometry {
   bool writtenHere;              // a layout this program writes (create, add and delete)
 };
 
-// The geometry of an image file of `size` bytes, or nullptr when no layout has that size.
+// The geometry of an image file of `size` bytes, or nullptr when no layout has that size (for
+// 184,336 bytes this program's double density; the older placement is GeometryOfLayout's).
 const ImageGeometry* GeometryOfSize(int64_t size);
+const ImageGeometry& GeometryOfLayout(ImageLayout layout);
 // The geometry of the layout this program writes for a density.
 const ImageGeometry& GeometryOf(Density density);
 // The byte at which sector n (1-based) begins, and its 16-byte record.

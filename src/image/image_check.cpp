@@ -14,6 +14,8 @@
 namespace orbis {
 namespace {
 
+constexpr uint32_t kPaddingBytes = 384;  // at the end of the older 184,336-byte placement
+
 std::string Hex(unsigned byte) {
   const char* digits = "0123456789ABCDEF";
   return std::string("0x") + digits[(byte >> 4) & 15] + digits[byte & 15];
@@ -36,6 +38,9 @@ class Checker {
         owner_(static_cast<size_t>(image.geometry->sectors) + 1, -1) {}
 
   std::vector<CheckFinding> Run() {
+    if (im_.placementUnclear)
+      Problem("the sector chains fit neither placement of 184336-byte double density (256-byte boot sectors, or "
+              "128-byte ones and 384 bytes of padding at the end); the image is checked in the first");
     Header();
     Vtoc();
     Directory();
@@ -69,8 +74,11 @@ class Checker {
     if (!HasAtrSignature(h)) Problem("the header does not begin with the ATR signature 96 02");
     uint32_t paragraphs = static_cast<uint32_t>(h[2] | h[3] << 8 | h[6] << 16);
     uint32_t expected = static_cast<uint32_t>(g_.fileSize - kHeaderSize) / kRecordSize;
+    const uint32_t unpadded = expected - kPaddingBytes / kRecordSize;
     if (paragraphs == 2 * expected) {
       Note("the header counts the image in 8-byte units, as some tools write it");
+    } else if (g_.layout == ImageLayout::kOlderDouble && paragraphs == unpadded) {
+      Note("the header counts the sectors without the 384 bytes of padding at the end");
     } else if (paragraphs != expected) {
       Problem("the header gives " + std::to_string(static_cast<uint64_t>(paragraphs) * kRecordSize) +
               " bytes of sectors; the file holds " + std::to_string(g_.fileSize - kHeaderSize));

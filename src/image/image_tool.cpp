@@ -50,9 +50,10 @@ constexpr const char* kHelp =
     "that begins with \"-\" can follow it. The IMAGE of list, extract, check, add and delete is a\n"
     "path, or a bare name of the current directory (its host name, or its short name). Images of\n"
     "other tools are read too: single density with DOS 2 or MyDOS, double density with 128-byte\n"
-    "boot sectors (183952 bytes) with DOS 2 or MyDOS, and enhanced density of 1040 sectors\n"
-    "(133136 bytes) with DOS 2.5 or MyDOS. Images are written whole through a temporary file: on\n"
-    "any refusal or failure an older image stays as it was.\n"
+    "boot sectors (183952 bytes) with DOS 2 or MyDOS, enhanced density of 1040 sectors (133136\n"
+    "bytes) with DOS 2.5 or MyDOS, and the older placement of 184336-byte double density (128-byte\n"
+    "boot sectors, 384 bytes of padding), told apart by the sector chains. Images are written\n"
+    "whole through a temporary file: on any refusal or failure an older image stays as it was.\n"
     "\n"
     "Exit status: 0 done; 1 refused, a problem found, a file not extracted, or an image or the\n"
     "output that could not be read or written; 2 wrong usage.\n";

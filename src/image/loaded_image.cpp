@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "image/sector_chains.h"
+
 namespace orbis {
 namespace {
 
@@ -76,7 +78,8 @@ void ReadVtoc(LoadedImage& image) {
   }
   if (image.geometry->layout == ImageLayout::kDriveEnhanced && image.vtoc[0] == 2) {
     image.system = FileSystemKind::kDos25;
-  } else if ((image.geometry->layout == ImageLayout::kSingle || image.geometry->layout == ImageLayout::kShortBootDouble) &&
+  } else if ((image.geometry->layout == ImageLayout::kSingle || image.geometry->layout == ImageLayout::kShortBootDouble ||
+              image.geometry->layout == ImageLayout::kOlderDouble) &&
              VtocTotal(image.vtoc) == LayoutOf(kSingleDensity).capacity - 1) {
     image.system = FileSystemKind::kDos2;
   } else {
@@ -112,7 +115,8 @@ bool LoadedImage::IsDataSector(uint32_t s) const {
   uint32_t last = static_cast<uint32_t>(geometry->sectors);
   switch (geometry->layout) {
     case ImageLayout::kEnhanced: last = layout.lastDataSector; break;
-    case ImageLayout::kShortBootDouble: lastBeforeSystem = LayoutOf(kSingleDensity).lastBeforeSystem; break;
+    case ImageLayout::kShortBootDouble:
+    case ImageLayout::kOlderDouble: lastBeforeSystem = LayoutOf(kSingleDensity).lastBeforeSystem; break;
     case ImageLayout::kDriveEnhanced:
       if (system == FileSystemKind::kDos25) {
         lastBeforeSystem = LayoutOf(kSingleDensity).lastBeforeSystem;
@@ -147,6 +151,44 @@ bool LoadedImage::MarkedFree(uint32_t s) const {
   return VtocSectorFree(vtoc, s);
 }
 
+namespace {
+
+void Read(LoadedImage& image, std::vector<uint8_t> bytes, const ImageGeometry& geometry) {
+  image.geometry = &geometry;
+  image.bytes = std::move(bytes);
+  ReadVtoc(image);
+  TreeReader(image).Main();
+}
+
+// How many of the files and sub-directories an image's placement reads soundly (a file's chain
+// whole, of its entry's length, every sector with the entry's file number; a sub-directory read),
+// of how many.
+struct Fit {
+  size_t sound = 0, all = 0;
+  bool Holds() const { return sound == all; }
+};
+
+bool Sound(const LoadedImage& image, size_t k) {
+  const StoredEntry& e = image.files[k];
+  if (e.kind == EntryKind::kSubdirectory) return !image.Faulty(k);
+  if (e.startSector == 0 && e.sectorCount == 0) return true;
+  ChainWalk w = WalkChain(image, e);
+  if (w.Damaged() || w.sectors.size() != e.sectorCount) return false;
+  if (e.index < 0 || (e.flags & kLongLinkFlag)) return true;
+  for (uint8_t n : w.fileNumbers)
+    if (n != e.index) return false;
+  return true;
+}
+
+Fit FitOf(const LoadedImage& image) {
+  Fit f;
+  f.all = image.files.size();
+  for (size_t k = 0; k < image.files.size(); ++k) f.sound += Sound(image, k) ? 1 : 0;
+  return f;
+}
+
+}  // namespace
+
 std::vector<size_t> ListedEntries(const LoadedImage& image) {
   std::vector<size_t> listed;
   for (size_t k = 0; k < image.files.size(); ++k)
@@ -157,12 +199,24 @@ std::vector<size_t> ListedEntries(const LoadedImage& image) {
 LoadResult LoadImageBytes(std::vector<uint8_t> bytes, LoadedImage& image, bool requireSignature) {
   image = LoadedImage{};
   LoadResult r;
-  image.geometry = GeometryOfSize(static_cast<int64_t>(bytes.size()));
-  if (image.geometry == nullptr) return r.status = LoadStatus::kNotAnImage, r;
+  const ImageGeometry* geometry = GeometryOfSize(static_cast<int64_t>(bytes.size()));
+  if (geometry == nullptr) return r.status = LoadStatus::kNotAnImage, r;
   if (requireSignature && !HasAtrSignature(bytes.data())) return r.status = LoadStatus::kNoSignature, r;
-  image.bytes = std::move(bytes);
-  ReadVtoc(image);
-  TreeReader(image).Main();
+  if (geometry->layout != ImageLayout::kDouble) {
+    Read(image, std::move(bytes), *geometry);
+    return r;
+  }
+  // 184,336 bytes: this program's placement or the older one, whichever its chains fit.
+  LoadedImage older;
+  Read(older, bytes, GeometryOfLayout(ImageLayout::kOlderDouble));
+  Read(image, std::move(bytes), *geometry);
+  const Fit own = FitOf(image), old = FitOf(older);
+  if (own.Holds()) return r;
+  if (old.Holds() || old.sound > own.sound) {
+    image = std::move(older);
+    return r;
+  }
+  image.placementUnclear = own.sound == old.sound;
   return r;
 }
 

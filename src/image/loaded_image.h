@@ -54,6 +54,10 @@ struct LoadedImage {
   std::vector<StoredEntry> files;
   std::vector<StoredEntry> others;             // entries in use that are neither (kOther)
   std::vector<FaultySubdirectory> faults;      // sub-directories not read
+  // A 184,336-byte image is read in the placement whose chains fit all its files (this program's
+  // first), else in the one that fits more of them (geometry tells which). Set when the two fit
+  // as many and neither all: nothing read from its data sectors can be trusted then.
+  bool placementUnclear = false;
 
   uint32_t TotalSectors() const { return VtocTotal(vtoc); }
   // Free sectors: the VTOC's count, with the second VTOC's on DOS 2.5.

@@ -83,8 +83,14 @@ std::string NotAnImageWords(int64_t size) {
          "; images have 92176, 133136, 143376, 183952 or 184336)";
 }
 
+std::string UnreadableWords(const LoadedImage& image) {
+  if (!image.placementUnclear) return {};
+  return "a 184336-byte image whose sector chains fit neither placement of double density (256-byte boot sectors, "
+         "or 128-byte ones and 384 bytes of padding at the end): its files cannot be read right";
+}
+
 std::string OpenNamedImage(Dos& dos, host::NameLookup& names, const std::string& arg, NamedImage& named,
-                           bool requireSignature) {
+                           bool strict) {
   if (arg.empty()) return "an empty name names no image";
   if (int err = LookUpNamedFile(names, arg, named.file)) return SystemErrorText(err);
   const struct stat& st = named.file.st;
@@ -98,9 +104,9 @@ std::string OpenNamedImage(Dos& dos, host::NameLookup& names, const std::string&
   }
   DiskFile f;
   dos.FileAssignHostPath(f, named.absolutePath);
-  LoadResult r = LoadImage(dos, f, st.st_size, named.image, requireSignature);
+  LoadResult r = LoadImage(dos, f, st.st_size, named.image, strict);
   switch (r.status) {
-    case LoadStatus::kLoaded: return {};
+    case LoadStatus::kLoaded: return strict ? UnreadableWords(named.image) : std::string();
     case LoadStatus::kNotAnImage: return NotAnImageWords(st.st_size);
     case LoadStatus::kNoSignature: return "not an ATR image (no ATR signature)";
     case LoadStatus::kUnreadable: return "cannot be read: " + DosFailureText(dos, r.dosError);
@@ -115,6 +121,7 @@ const char* DensityWord(Density density) {
 std::string LayoutNote(const ImageGeometry& geometry) {
   if (geometry.layout == ImageLayout::kShortBootDouble) return " (128-byte boot sectors)";
   if (geometry.layout == ImageLayout::kDriveEnhanced) return " (1040 sectors)";
+  if (geometry.layout == ImageLayout::kOlderDouble) return " (older placement: 128-byte boot sectors, 384 bytes of padding)";
   return {};
 }
 

@@ -66,15 +66,19 @@ struct NamedImage {
   LoadedImage image;
 };
 // Finds and reads the image `arg` names; "" when it is a readable image, else why not ("is a
-// directory", "not an ATR image (...)"), without the name.
+// directory", "not an ATR image (...)"), without the name. Not `strict` (check): a file of an
+// image's size is read whatever its header and its placement hold.
 std::string OpenNamedImage(Dos& dos, host::NameLookup& names, const std::string& arg, NamedImage& named,
-                           bool requireSignature = true);
+                           bool strict = true);
+// Why nothing may be read from `image`'s files, or "": a 184,336-byte image whose chains fit
+// neither placement.
+std::string UnreadableWords(const LoadedImage& image);
 // Why a file of `size` bytes is no image: "not an ATR image (50 bytes; images have ...)".
 std::string NotAnImageWords(int64_t size);
 
 // The words of a density: "single", "enhanced", "double".
 const char* DensityWord(Density density);
-// What sets another tool's layout apart: "", " (128-byte boot sectors)", " (1040 sectors)".
+// What sets another tool's layout apart: "", " (128-byte boot sectors)", " (1040 sectors)", ...
 std::string LayoutNote(const ImageGeometry& geometry);
 // The layout in words: "single density", "double density (128-byte boot sectors)", ...
 std::string LayoutWords(const ImageGeometry& geometry);

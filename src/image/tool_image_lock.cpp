@@ -63,7 +63,7 @@ std::string ImageLock::LockAndRead(const std::string& path, LoadedImage& image) 
       LoadResult r = LoadImageBytes(std::move(bytes), image);
       if (r.status == LoadStatus::kNoSignature) return "not an ATR image (no ATR signature)";
       if (r.status != LoadStatus::kLoaded) return NotAnImageWords(st_.st_size);
-      return {};
+      return UnreadableWords(image);
     }
     Release();  // replaced while waiting: the new file is the image now
   }
