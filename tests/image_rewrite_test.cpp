@@ -132,7 +132,7 @@ TEST(ImageRewrite, EveryRefusalLeavesTheImageAsItWas) {
       {{"add", "DISK.ATR", "BIG.BIN", "BIG2.BIN"},
        "BIG2.BIN: does not fit: with the 1 file before it, the files need 1400 sectors; the image has 986 free; DISK.ATR is kept as it was"},
       {{"add", "LOOP.ATR", "b.bin"}, "LOOP.ATR: A.BIN is damaged (the sector chain loops at sector 4); nothing was changed"},
-      {{"add", "OTHER.ATR", "b.bin"}, "is another tool's layout"},
+      {{"add", "OTHER.ATR", "b.bin"}, "OTHER.ATR: no DOS 2 / MyDOS file system"},
       {{"delete", "DISK.ATR", "NOPE.BIN"}, "NOPE.BIN: not in the image; nothing was changed"},
       {{"delete", "DISK.ATR", "A.BIN", "NOPE.BIN"}, "NOPE.BIN: not in the image"},
       {{"delete", "LOOP.ATR", "B.BIN"}, "A.BIN is damaged"},

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "atr_builder.h"
 #include "image/atr_format.h"
 #include "image/printable_text.h"
 #include "image_test_support.h"
@@ -601,6 +602,48 @@ TEST(ImageTool, TheLocaleTellsTheOutputCharset) {
   }
   for (int i = 0; i < 3; ++i) {
     if (had[i]) ::setenv(names[i], saved[i].c_str(), 1); else ::unsetenv(names[i]);
+  }
+}
+
+// What is not a DOS 2 or MyDOS disk is said so, and is no image to list, extract, change or check.
+TEST(ImageTool, WhatIsNotADosDiskIsSaidSo) {
+  ScratchDir dir;
+  std::vector<uint8_t> boot(3472);  // a boot disk of 27 sectors, with a sound header
+  const uint8_t header[16] = {0x96, 0x02, 0xD8, 0x00, 0x80, 0x00};
+  std::memcpy(boot.data(), header, 16);
+  WriteHostFile("BOOT.ATR", boot);
+  WriteHostFile("SPARTA.ATR", testing::atr::SpartaDosImage(testing::atr::kSingle));
+  WriteHostFile("SPARTA2.ATR", testing::atr::SpartaDosImage(testing::atr::kDriveEnhanced));
+  std::vector<uint8_t> blank(kSingleImageSize);  // an ATR of single density that was never formatted
+  std::memcpy(blank.data(), MakeAtrHeader(LayoutOf(kSingleDensity)).bytes, 16);
+  WriteHostFile("BLANK.ATR", blank);
+  WriteHostFile("X.BIN", PatternBytes(10));
+  struct Expected {
+    const char* image;
+    std::string words;
+  };
+  const std::vector<Expected> cases = {
+      {"BOOT.ATR", "an ATR image of 27 sectors without a DOS 2 or MyDOS file system"},
+      {"SPARTA.ATR", "no DOS 2 / MyDOS file system (SpartaDOS)"},
+      {"SPARTA2.ATR", "no DOS 2 / MyDOS file system (SpartaDOS)"},
+      {"BLANK.ATR", "no DOS 2 / MyDOS file system"},
+  };
+  for (const Expected& e : cases) {
+    SCOPED_TRACE(e.image);
+    const std::vector<uint8_t> before = ReadHostFile(e.image);
+    for (const char* command : {"list", "extract", "add", "delete"}) {
+      std::vector<std::string> args = {command, e.image};
+      if (std::string(command) == "add") args.push_back("X.BIN");
+      if (std::string(command) == "delete") args.push_back("X.BIN");
+      ToolRun r = RunTool(args);
+      EXPECT_EQ(r.status, 1) << command;
+      EXPECT_EQ(r.err, std::string("orbisdisk-image: ") + e.image + ": " + e.words + "\n") << command;
+      EXPECT_EQ(r.out, "");
+    }
+    ToolRun c = RunTool({"check", e.image});
+    EXPECT_EQ(c.status, 1);
+    EXPECT_EQ(c.out.rfind("problem: " + e.words, 0), 0u) << c.out;
+    EXPECT_EQ(ReadHostFile(e.image), before);
   }
 }
 

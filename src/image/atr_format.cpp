@@ -104,6 +104,31 @@ AtrHeader MakeAtrHeader(const DensityLayout& layout) {
   return h;
 }
 
+uint32_t AtrSectorCount(const uint8_t header[kHeaderSize], int64_t fileSize) {
+  if (!HasAtrSignature(header) || fileSize <= kHeaderSize) return 0;
+  const uint64_t bytes = static_cast<uint64_t>(fileSize - kHeaderSize);
+  const uint64_t paragraphs = header[2] | header[3] << 8 | static_cast<uint64_t>(header[6]) << 16;
+  if (paragraphs * kRecordSize != bytes) return 0;
+  const uint32_t sectorSize = static_cast<uint32_t>(header[4] | header[5] << 8);
+  if (sectorSize == 128) return bytes % 128 == 0 ? static_cast<uint32_t>(bytes / 128) : 0;
+  if (sectorSize != 256) return 0;
+  if (bytes % 256 == 0) return static_cast<uint32_t>(bytes / 256);
+  const uint64_t shortBoot = kBootSectors * 128;
+  return bytes > shortBoot && (bytes - shortBoot) % 256 == 0 ? static_cast<uint32_t>(kBootSectors + (bytes - shortBoot) / 256) : 0;
+}
+
+FileSystemSign FileSystemOf(const uint8_t* sector1, const uint8_t* vtoc, uint32_t sectors) {
+  const uint8_t revision = sector1[32];
+  const uint32_t spartaSectors = static_cast<uint32_t>(sector1[11] | sector1[12] << 8);
+  const uint32_t spartaDirectory = static_cast<uint32_t>(sector1[9] | sector1[10] << 8);
+  if ((revision == 0x11 || revision == 0x20 || revision == 0x21) && spartaSectors == sectors && spartaDirectory >= 1 &&
+      spartaDirectory <= sectors)
+    return FileSystemSign::kSpartaDos;
+  const uint32_t total = VtocTotal(vtoc);
+  if (vtoc[0] == 2 || vtoc[0] == 3 || (total >= 1 && total <= sectors)) return FileSystemSign::kDos;
+  return FileSystemSign::kNone;
+}
+
 uint32_t DirectoryBlockRecord(const DensityLayout& layout, int block) {
   if (layout.density == kDoubleDensity)
     return (DoubleSystemSectorByte(361 + static_cast<uint32_t>(block))) / kRecordSize;

@@ -77,6 +77,18 @@ struct AtrHeader {
 };
 AtrHeader MakeAtrHeader(const DensityLayout& layout);
 constexpr bool HasAtrSignature(const uint8_t* record) { return record[0] == 0x96 && record[1] == 0x02; }
+// The sectors of an ATR file of `fileSize` bytes whose header is sound (the signature, the bytes
+// after it counted in 16-byte paragraphs, sectors of 128 bytes, or of 256 with the first three of
+// 256 or of 128 bytes), or 0 when it is not.
+uint32_t AtrSectorCount(const uint8_t header[kHeaderSize], int64_t fileSize);
+
+// ---- the file system ----
+// Whether an image holds a DOS 2 or MyDOS file system: not when sector 1 is SpartaDOS's (its
+// revision byte 0x11, 0x20 or 0x21 at byte 32, its count of sectors at bytes 11 and 12 that of the
+// image, its directory's sector map at bytes 9 and 10 inside it), nor when the VTOC has neither a
+// code of 2 or 3 nor a total from 1 to the image's sectors.
+enum class FileSystemSign : uint8_t { kDos, kSpartaDos, kNone };
+FileSystemSign FileSystemOf(const uint8_t* sector1, const uint8_t* vtoc, uint32_t sectors);
 
 // ---- sector placement ----
 // Record of sector N (1-based) in the plain grid: 1 + (N - 1) x records per sector.

@@ -38,6 +38,14 @@ class Checker {
         owner_(static_cast<size_t>(image.geometry->sectors) + 1, -1) {}
 
   std::vector<CheckFinding> Run() {
+    if (im_.sign != FileSystemSign::kDos) {  // what else it holds is no DOS's to check
+      Header();
+      Problem(im_.sign == FileSystemSign::kSpartaDos ? "no DOS 2 / MyDOS file system (SpartaDOS)"
+                                                     : "no DOS 2 / MyDOS file system: the VTOC has code " +
+                                                           std::to_string(im_.vtoc[0]) + " and a total of " +
+                                                           std::to_string(im_.TotalSectors()) + " sectors");
+      return std::move(out_);
+    }
     if (im_.placementUnclear)
       Problem("the sector chains fit neither placement of 184336-byte double density (256-byte boot sectors, or "
               "128-byte ones and 384 bytes of padding at the end); the image is checked in the first");

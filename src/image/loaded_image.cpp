@@ -157,7 +157,8 @@ void Read(LoadedImage& image, std::vector<uint8_t> bytes, const ImageGeometry& g
   image.geometry = &geometry;
   image.bytes = std::move(bytes);
   ReadVtoc(image);
-  TreeReader(image).Main();
+  image.sign = FileSystemOf(image.Sector(1), image.vtoc, static_cast<uint32_t>(geometry.sectors));
+  if (image.sign == FileSystemSign::kDos) TreeReader(image).Main();
 }
 
 // How many of the files and sub-directories an image's placement reads soundly (a file's chain
@@ -210,6 +211,7 @@ LoadResult LoadImageBytes(std::vector<uint8_t> bytes, LoadedImage& image, bool r
   LoadedImage older;
   Read(older, bytes, GeometryOfLayout(ImageLayout::kOlderDouble));
   Read(image, std::move(bytes), *geometry);
+  if (image.sign != FileSystemSign::kDos) return r;
   const Fit own = FitOf(image), old = FitOf(older);
   if (own.Holds()) return r;
   if (old.Holds() || old.sound > own.sound) {

@@ -48,6 +48,7 @@ struct FaultySubdirectory {
 struct LoadedImage {
   const ImageGeometry* geometry = nullptr;
   FileSystemKind system = FileSystemKind::kMyDos;
+  FileSystemSign sign = FileSystemSign::kDos;  // none: no file of it may be read
   std::vector<uint8_t> bytes;      // the whole file
   uint8_t vtoc[256] = {};          // as the catalogue reader copies it
   // The files and sub-directories, in directory order, each sub-directory followed by what it holds.

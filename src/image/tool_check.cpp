@@ -24,9 +24,14 @@ int CheckCommand(Io& io, const std::vector<std::string>& args) {
   if (arg.empty()) return Refuse(io, "an empty name names no image");
   if (int err = LookUpNamedFile(names, arg, file)) return Refuse(io, notChecked + SystemErrorText(err));
   if (S_ISREG(file.st.st_mode) && GeometryOfSize(file.st.st_size) == nullptr) {
-    io.out << "problem: the file has " << Count(static_cast<uint64_t>(file.st.st_size), "byte", "bytes")
-           << "; images have 92176, 133136, 143376, 183952 or 184336\n"
-           << Shown(arg) << ": 1 problem\n";
+    uint8_t header[16];
+    if (ReadHeader(file.path, header) && AtrSectorCount(header, file.st.st_size) != 0) {
+      io.out << "problem: " << NotAnImageWords(file.st.st_size, header) << "\n";
+    } else {
+      io.out << "problem: the file has " << Count(static_cast<uint64_t>(file.st.st_size), "byte", "bytes")
+             << "; images have 92176, 133136, 143376, 183952 or 184336\n";
+    }
+    io.out << Shown(arg) << ": 1 problem\n";
     return kRefused;
   }
   if (std::string why = OpenNamedImage(dos, names, arg, named, false); !why.empty()) return Refuse(io, notChecked + why);

@@ -1,6 +1,7 @@
 // The shared parts of the commands.
 #include "image/tool_common.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -78,12 +79,24 @@ bool FindNamedFile(Io& io, host::NameLookup& names, const std::string& arg, Name
   return true;
 }
 
-std::string NotAnImageWords(int64_t size) {
+std::string NotAnImageWords(int64_t size, const uint8_t* header) {
+  if (uint32_t sectors = header ? AtrSectorCount(header, size) : 0)
+    return "an ATR image of " + Count(sectors, "sector", "sectors") + " without a DOS 2 or MyDOS file system";
   return "not an ATR image (" + Count(static_cast<uint64_t>(size), "byte", "bytes") +
          "; images have 92176, 133136, 143376, 183952 or 184336)";
 }
 
+bool ReadHeader(const std::string& path, uint8_t header[16]) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return false;
+  ssize_t n = ::pread(fd, header, 16, 0);
+  ::close(fd);
+  return n == 16;
+}
+
 std::string UnreadableWords(const LoadedImage& image) {
+  if (image.sign == FileSystemSign::kSpartaDos) return "no DOS 2 / MyDOS file system (SpartaDOS)";
+  if (image.sign == FileSystemSign::kNone) return "no DOS 2 / MyDOS file system";
   if (!image.placementUnclear) return {};
   return "a 184336-byte image whose sector chains fit neither placement of double density (256-byte boot sectors, "
          "or 128-byte ones and 384 bytes of padding at the end): its files cannot be read right";
@@ -107,7 +120,10 @@ std::string OpenNamedImage(Dos& dos, host::NameLookup& names, const std::string&
   LoadResult r = LoadImage(dos, f, st.st_size, named.image, strict);
   switch (r.status) {
     case LoadStatus::kLoaded: return strict ? UnreadableWords(named.image) : std::string();
-    case LoadStatus::kNotAnImage: return NotAnImageWords(st.st_size);
+    case LoadStatus::kNotAnImage: {
+      uint8_t header[16];
+      return NotAnImageWords(st.st_size, ReadHeader(named.absolutePath, header) ? header : nullptr);
+    }
     case LoadStatus::kNoSignature: return "not an ATR image (no ATR signature)";
     case LoadStatus::kUnreadable: return "cannot be read: " + DosFailureText(dos, r.dosError);
   }

@@ -70,11 +70,16 @@ struct NamedImage {
 // image's size is read whatever its header and its placement hold.
 std::string OpenNamedImage(Dos& dos, host::NameLookup& names, const std::string& arg, NamedImage& named,
                            bool strict = true);
-// Why nothing may be read from `image`'s files, or "": a 184,336-byte image whose chains fit
-// neither placement.
+// Why nothing may be read from `image`'s files, or "": no DOS 2 or MyDOS file system on it
+// ("no DOS 2 / MyDOS file system (SpartaDOS)"), or a 184,336-byte image whose chains fit neither
+// placement.
 std::string UnreadableWords(const LoadedImage& image);
-// Why a file of `size` bytes is no image: "not an ATR image (50 bytes; images have ...)".
-std::string NotAnImageWords(int64_t size);
+// Why a file of `size` bytes is no image: "not an ATR image (50 bytes; images have ...)", or for
+// a file whose 16-byte `header` (nullptr: not read) is a sound ATR header "an ATR image of 27
+// sectors without a DOS 2 or MyDOS file system".
+std::string NotAnImageWords(int64_t size, const uint8_t* header = nullptr);
+// The first 16 bytes of the file at `path` into `header`; false when there are not so many.
+bool ReadHeader(const std::string& path, uint8_t header[16]);
 
 // The words of a density: "single", "enhanced", "double".
 const char* DensityWord(Density density);

@@ -57,7 +57,10 @@ std::string ImageLock::LockAndRead(const std::string& path, LoadedImage& image) 
     struct stat now;
     if (::stat(realPath_.c_str(), &now) == 0 && SameFile(now, st_)) {
       if (::fstat(fd_, &st_) != 0) return SystemErrorText(errno);  // its size as it is now
-      if (GeometryOfSize(st_.st_size) == nullptr) return NotAnImageWords(st_.st_size);
+      if (GeometryOfSize(st_.st_size) == nullptr) {
+        uint8_t header[16];
+        return NotAnImageWords(st_.st_size, ::pread(fd_, header, sizeof header, 0) == 16 ? header : nullptr);
+      }
       std::vector<uint8_t> bytes;
       if (int err = ReadWhole(fd_, bytes, static_cast<size_t>(st_.st_size))) return "cannot be read: " + SystemErrorText(err);
       LoadResult r = LoadImageBytes(std::move(bytes), image);
