@@ -16,13 +16,29 @@ using namespace imagetest;
 
 constexpr size_t AlignUp(size_t n) { return (n + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1); }
 
-// An image of the density with the header, and VTOC bytes 0..4 marked so the copy can be checked.
+// An empty image of the density: the header and the VTOC of no file.
 std::vector<uint8_t> BlankImage(Density d) {
   const DensityLayout& l = LayoutOf(d);
   std::vector<uint8_t> img(static_cast<size_t>(l.fileSize), 0);
   AtrHeader h = MakeAtrHeader(l);
   std::memcpy(img.data(), h.bytes, 16);
+  Vtoc v = MakeVtoc(l, 0);
+  uint8_t* at = img.data() + static_cast<size_t>(l.vtocRecord) * kRecordSize;
+  if (l.vtocLength == 256) {
+    std::memcpy(at, v.bytes + 128, 128);
+    at += 128;
+  }
+  std::memcpy(at, v.bytes, 128);
   return img;
+}
+
+// The link of data sector n: the next sector and the file number, for a chain that holds.
+void Link(std::vector<uint8_t>& img, Density d, uint16_t n, int fileNumber, uint16_t next) {
+  const DensityLayout& l = LayoutOf(d);
+  uint8_t* tail = img.data() + ByteOfSector(l, n) + l.sectorSize - 3;
+  tail[0] = static_cast<uint8_t>(fileNumber << 2 | next >> 8);
+  tail[1] = static_cast<uint8_t>(next & 0xFF);
+  tail[2] = 1;
 }
 
 void PutEntry(std::vector<uint8_t>& img, Density d, int index, uint8_t flags, uint16_t count, uint16_t start,
@@ -84,6 +100,12 @@ TEST(CatalogueReader, FlagsFilterAndDirectoryOrderAcrossDensities) {
     PutEntry(img, d, 17, 0x62, 3, 8, "SEVENTEEN  ");
     PutEntry(img, d, 40, 0x43, 1, 7, "ODD     BIN");
     PutEntry(img, d, 63, 0x66, 0x1234, 0x0369, "LAST    X  ");
+    // Chains that hold, so that a double-density image is read in this program's placement.
+    Link(img, d, 4, 0, 5);
+    Link(img, d, 5, 0, 0);
+    Link(img, d, 8, 17, 9);
+    Link(img, d, 9, 17, 10);
+    Link(img, d, 10, 17, 0);
     Reading r = Read(img, heap);
     ASSERT_EQ(r.read.status, CatalogueStatus::kMade);
     const ImageCatalogue* c = r.read.catalogue;
@@ -117,7 +139,7 @@ TEST(CatalogueReader, VtocIsCopiedFromTheDensitysPlace) {
     ScratchDir dir;
     Heap heap(1 << 16);
     std::vector<uint8_t> img = BlankImage(c.d);
-    for (size_t i = 0; i < 128; ++i) img[c.low + i] = static_cast<uint8_t>(i + 1);
+    for (size_t i = 0; i < 128; ++i) img[c.low + i] = static_cast<uint8_t>(i + 2);  // VTOC code 2
     if (c.high)
       for (size_t i = 0; i < 128; ++i) img[c.high + i] = static_cast<uint8_t>(200 - i);
     if (c.d == kDoubleDensity) img[91920] = 0xEE;  // where grid sector 360 begins: not the VTOC
@@ -125,7 +147,7 @@ TEST(CatalogueReader, VtocIsCopiedFromTheDensitysPlace) {
     ASSERT_EQ(r.read.status, CatalogueStatus::kMade);
     EXPECT_EQ(r.read.catalogue->fileCount, 0);
     EXPECT_EQ(r.read.catalogue->first, nullptr);
-    for (size_t i = 0; i < 128; ++i) ASSERT_EQ(r.read.catalogue->vtoc[i], i + 1) << i;
+    for (size_t i = 0; i < 128; ++i) ASSERT_EQ(r.read.catalogue->vtoc[i], i + 2) << i;
     for (size_t i = 0; i < 128; ++i) ASSERT_EQ(r.read.catalogue->vtoc[128 + i], c.high ? 200 - i : 0) << i;
   }
 }
@@ -164,7 +186,10 @@ TEST(CatalogueReader, DoubleDensityReadsTheHalvesInFrontOfTheBlocksToo) {
   ScratchDir dir;
   Heap heap(1 << 16);
   std::vector<uint8_t> img = BlankImage(kDoubleDensity);
-  for (int i = 0; i < 64; ++i) PutEntry(img, kDoubleDensity, i, 0x42, 1, static_cast<uint16_t>(100 + i), "E       BIN");
+  for (int i = 0; i < 64; ++i) {
+    PutEntry(img, kDoubleDensity, i, 0x42, 1, static_cast<uint16_t>(100 + i), "E       BIN");
+    Link(img, kDoubleDensity, static_cast<uint16_t>(100 + i), i, 0);
+  }
   for (int k = 0; k < 8; ++k) {
     uint8_t* half = img.data() + 91664 + 256 * k;
     for (int j = 0; j < 8; ++j) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "atr_builder.h"
 #include "pane_fixture.h"
 
 namespace orbis {
@@ -334,17 +335,11 @@ TEST_F(PaneDisplay, WideNumbersOfACraftedImageStayInTheirFieldsAndLeaveNoDigits)
 }
 
 TEST_F(PaneDisplay, ATotalTooWideForItsCellsShowsAsStars) {
-  Image("HUGE.ATR", kDoubleDensity, {10});
-  std::vector<uint8_t> bytes = imagetest::ReadHostFile("HUGE.ATR");
-  const DensityLayout& l = LayoutOf(kDoubleDensity);
-  for (int i = 0; i < 64; ++i) {  // 64 entries of 65535 sectors of 256 bytes: over 10^9 bytes
-    const size_t at = DirectoryEntryRecord(l, i) * kRecordSize;
-    bytes[at] = 0x42;
-    bytes[at + 1] = bytes[at + 2] = 0xFF;
-    bytes[at + 3] = 4;
-    std::memcpy(&bytes[at + 5], "BIG        ", 11);
-  }
-  imagetest::WriteHostFile("HUGE.ATR", bytes);
+  // 64 entries of 65535 sectors of 256 bytes: over 10^9 bytes (double density of 128-byte boot
+  // sectors, whose catalogue is read without its chains).
+  testing::atr::Builder b(testing::atr::kCommonDouble, testing::atr::System::kMyDos);
+  for (int i = 0; i < 64; ++i) b.Entry(361, i, 0x42, "BIG        ", 0xFFFF, 4);
+  imagetest::WriteHostFile("HUGE.ATR", b.Finish());
   Scan();
   CursorTo("HUGE    .ATR");
   DrawPcPane(p);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -560,6 +561,8 @@ TEST(MouseInTheLoop, LeftAndRightArrowsAndClicksSwitchTheHighlightedFrame) {
   std::vector<uint8_t> image(92176, 0);
   image[0] = 0x96;
   image[1] = 0x02;
+  const uint8_t vtoc[5] = {2, 0xC4, 0x02, 0xC4, 0x02};  // an empty MyDOS disk: 708 sectors, all free
+  std::memcpy(image.data() + 16 + 359 * 128, vtoc, sizeof vtoc);
   std::ofstream("DISK.ATR", std::ios::binary).write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
   std::vector<uint8_t> frames;
   auto frame = [&] { frames.push_back(h.At(52, 5).attr == 0x7F ? 2 : h.At(1, 5).attr == 0x7F ? 1 : 0); };

@@ -66,6 +66,14 @@ EntryKind KindOfEntry(const ImageGeometry& geometry, uint8_t flags) {
   return EntryKind::kOther;
 }
 
+FileSystemKind KindOfFileSystem(const ImageGeometry& geometry, const uint8_t* vtoc) {
+  if (geometry.layout == ImageLayout::kDriveEnhanced && vtoc[0] == 2) return FileSystemKind::kDos25;
+  const bool dos2Grid = geometry.layout == ImageLayout::kSingle || geometry.layout == ImageLayout::kShortBootDouble ||
+                        geometry.layout == ImageLayout::kOlderDouble;
+  if (dos2Grid && VtocTotal(vtoc) == LayoutOf(kSingleDensity).capacity - 1) return FileSystemKind::kDos2;
+  return FileSystemKind::kMyDos;
+}
+
 SectorLink ReadLink(const uint8_t* sector, int32_t sectorSize, uint8_t entryFlags) {
   const uint8_t* tail = sector + sectorSize - kLinkBytes;
   SectorLink link;
@@ -88,7 +96,7 @@ const DensityLayout& LayoutOf(Density density) {
 
 Density DensityForSize(int32_t size) {
   if (size == kSingleImageSize) return kSingleDensity;
-  if (size == kEnhancedImageSize) return kEnhancedDensity;
+  if (size == kEnhancedImageSize || size == kDriveEnhancedImageSize) return kEnhancedDensity;
   return kDoubleDensity;
 }
 

@@ -18,9 +18,14 @@ enum Density : uint8_t { kSingleDensity = 1, kEnhancedDensity = 2, kDoubleDensit
 constexpr int32_t kSingleImageSize = 92176;
 constexpr int32_t kEnhancedImageSize = 143376;
 constexpr int32_t kDoubleImageSize = 184336;
+// The sizes of the two layouts other tools write (see "reading the images of other tools").
+constexpr int32_t kShortBootDoubleImageSize = 183952;
+constexpr int32_t kDriveEnhancedImageSize = 133136;
 
+// The five sizes of the layouts read: the directory scan reads the catalogue of a file of one.
 constexpr bool IsImageSize(int32_t size) {
-  return size == kSingleImageSize || size == kEnhancedImageSize || size == kDoubleImageSize;
+  return size == kSingleImageSize || size == kEnhancedImageSize || size == kDoubleImageSize ||
+         size == kShortBootDoubleImageSize || size == kDriveEnhancedImageSize;
 }
 
 constexpr int kRecordSize = 16;          // images are files of 16-byte records
@@ -67,8 +72,8 @@ struct DensityLayout {
 
 // The layout of a density (anything but 2 or 3 is single density).
 const DensityLayout& LayoutOf(Density density);
-// The density of an image file of this size: single for 92,176 bytes, enhanced for 143,376, double
-// for any other size (callers test IsImageSize first).
+// The density of an image file of this size: single for 92,176 bytes, enhanced for 143,376 and
+// 133,136, double for any other size (callers test IsImageSize first).
 Density DensityForSize(int32_t size);
 
 // ---- header ----
@@ -189,8 +194,6 @@ void EncodeEntry(const DirectoryEntry& entry, uint8_t* record);
 // tools wrote: sectors 1 to 3 of 128 bytes, sectors 4 to 720 of 256 bytes after them, and 384
 // bytes of padding at the end. Its VTOC and directory lie where this program's do, its data
 // sectors 384 bytes earlier; which placement an image holds is told by its chains (loaded_image).
-constexpr int32_t kShortBootDoubleImageSize = 183952;
-constexpr int32_t kDriveEnhancedImageSize = 133136;
 constexpr uint8_t kLongLinkFlag = 0x04;    // MyDOS: 16-bit links, no file number
 constexpr uint16_t kSecondVtocSector = 1024;  // DOS 2.5 on 1,040 sectors
 constexpr int kSecondVtocFreeByte = 122;
@@ -231,6 +234,11 @@ bool IsFileEntry(const ImageGeometry& geometry, uint8_t flags);
 // file, flags of another system), which is kept as it is and never read as a file.
 enum class EntryKind : uint8_t { kFree, kDeleted, kFile, kSubdirectory, kOther };
 EntryKind KindOfEntry(const ImageGeometry& geometry, uint8_t flags);
+// The file system on an image, told by its layout and VTOC: this program's own and MyDOS's are
+// one; DOS 2 counts 707 sectors on a single-density image or one of 128-byte boot sectors (sector
+// 720 unused); DOS 2.5 is the 1,040-sector layout with VTOC code 2 and a second VTOC in 1,024.
+enum class FileSystemKind : uint8_t { kMyDos, kDos2, kDos25 };
+FileSystemKind KindOfFileSystem(const ImageGeometry& geometry, const uint8_t* vtoc);
 // The link at the end of a data sector of a file with these directory flags: 10-bit links with
 // the file number, or the 16-bit links of kLongLinkFlag (fileNumber 0xFF: none).
 SectorLink ReadLink(const uint8_t* sector, int32_t sectorSize, uint8_t entryFlags);

@@ -1,11 +1,14 @@
-// The catalogue reader: header, VTOC and directory of one image file, nothing else. Every read
-// goes through the DOS services as 16-byte records; any failure leaves the file without a
-// catalogue (kUnreadable) and the DOS code cleared into the result.
+// The catalogue reader: header, sector 1, VTOC and directory of one image file, nothing else but
+// DOS 2.5's second VTOC and, for 184,336 bytes, the whole file. Every read goes through the DOS
+// services as 16-byte records; any failure leaves the file without a catalogue (kUnreadable) and
+// the DOS code cleared into the result.
 #include "image/catalogue_reader.h"
 
 #include <cstring>
+#include <vector>
 
 #include "image/atr_format.h"
+#include "image/loaded_image.h"
 
 namespace orbis {
 namespace {
@@ -25,12 +28,13 @@ CatalogueRead Unreadable(Dos& dos, DiskFile& f, int code) {
   return r;
 }
 
-CatalogueRead Refused(Dos& dos, DiskFile& f, CatalogueStatus status) {
+CatalogueRead Refused(Dos& dos, DiskFile& f, CatalogueStatus status, FileSystemSign sign = FileSystemSign::kDos) {
   dos.FileClose(f);
   int code = dos.FileIoError();
   CatalogueRead r;
   r.status = code ? CatalogueStatus::kUnreadable : status;
   r.dosError = code;
+  r.sign = sign;
   return r;
 }
 
@@ -42,6 +46,73 @@ void FillEntry(AtariEntry& node, const DirectoryEntry& e) {
   node.selection = 0;
   node.next = nullptr;
   node.prev = nullptr;
+}
+
+// The catalogue as it is built: entries appended while the heap has room for them.
+class Builder {
+ public:
+  Builder(Heap& heap, ImageCatalogue* cat) : heap_(heap), cat_(cat) {}
+  // False when the heap has no room for the entry (the catalogue keeps what it has).
+  bool Append(const DirectoryEntry& e) {
+    if (heap_.HeapLargestFree() <= sizeof(AtariEntry)) return false;
+    auto* node = static_cast<AtariEntry*>(heap_.HeapAllocate(sizeof(AtariEntry)));
+    if (!node) return false;
+    FillEntry(*node, e);
+    node->prev = tail_;
+    if (tail_) tail_->next = node; else cat_->first = node;
+    tail_ = node;
+    ++cat_->fileCount;
+    return true;
+  }
+
+ private:
+  Heap& heap_;
+  ImageCatalogue* cat_;
+  AtariEntry* tail_ = nullptr;
+};
+
+ImageCatalogue* NewCatalogue(Heap& heap, const ImageGeometry& g, const uint8_t* vtoc, uint32_t total, uint32_t free) {
+  auto* cat = static_cast<ImageCatalogue*>(heap.HeapAllocate(sizeof(ImageCatalogue)));
+  if (!cat) return nullptr;
+  cat->density = g.density;
+  cat->layout = g.layout;
+  std::memcpy(cat->vtoc, vtoc, sizeof cat->vtoc);
+  cat->totalSectors = static_cast<uint16_t>(total);
+  cat->freeSectors = static_cast<uint16_t>(free);
+  cat->fileCount = 0;
+  cat->first = nullptr;
+  return cat;
+}
+
+CatalogueRead Made(Dos& dos, DiskFile& f, ImageCatalogue* cat) {
+  dos.FileClose(f);
+  dos.FileIoError();  // closing a file read to the end cannot lose anything
+  CatalogueRead r;
+  r.status = CatalogueStatus::kMade;
+  r.catalogue = cat;
+  return r;
+}
+
+// 184,336 bytes: the whole file, read as the tool reads it, for its chains to tell the placement.
+CatalogueRead ReadWhole(Dos& dos, Heap& heap, DiskFile& f, int32_t size) {
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  uint32_t got = 0;
+  dos.FileSeek(f, 0);
+  dos.FileReadBlock(f, bytes.data(), static_cast<uint32_t>(bytes.size() / kRecordSize), got);
+  if (int code = dos.FileIoError()) return Unreadable(dos, f, code);
+  if (static_cast<size_t>(got) * kRecordSize != bytes.size()) return Unreadable(dos, f, kDosReadPastEnd);
+  LoadedImage image;
+  LoadImageBytes(std::move(bytes), image);
+  if (image.sign != FileSystemSign::kDos) return Refused(dos, f, CatalogueStatus::kNoFileSystem, image.sign);
+  if (image.placementUnclear) return Refused(dos, f, CatalogueStatus::kNoPlacement);
+  ImageCatalogue* cat = NewCatalogue(heap, *image.geometry, image.vtoc, image.TotalSectors(), image.FreeSectors());
+  if (!cat) return Refused(dos, f, CatalogueStatus::kNoMemory);
+  Builder list(heap, cat);
+  for (const StoredEntry& e : image.files) {
+    if (e.parent >= 0) continue;
+    if (!list.Append(DecodeEntry(image.bytes.data() + e.offset))) break;
+  }
+  return Made(dos, f, cat);
 }
 
 }  // namespace
@@ -69,7 +140,10 @@ CatalogueRead ReadCatalogue(Dos& dos, Heap& heap, const DiskFile& image, int32_t
 
   const ImageGeometry* geometry = GeometryOfSize(size);
   const ImageGeometry& g = geometry ? *geometry : GeometryOf(DensityForSize(size));
+  if (g.layout == ImageLayout::kDouble) return ReadWhole(dos, heap, f, size);
   const DensityLayout& layout = LayoutOf(g.density);
+  uint8_t sector1[128];
+  ReadRecords(dos, f, 1, sector1, 8);
   uint8_t vtoc[256] = {};
   if (layout.density == kEnhancedDensity) {
     ReadRecords(dos, f, layout.vtocRecord, vtoc + 128, 8);  // sector 359
@@ -78,15 +152,19 @@ CatalogueRead ReadCatalogue(Dos& dos, Heap& heap, const DiskFile& image, int32_t
     ReadRecords(dos, f, layout.vtocRecord, vtoc, 8);
   }
   if (int code = dos.FileIoError()) return Unreadable(dos, f, code);
+  const FileSystemSign sign = FileSystemOf(sector1, vtoc, static_cast<uint32_t>(g.sectors));
+  if (sign != FileSystemSign::kDos) return Refused(dos, f, CatalogueStatus::kNoFileSystem, sign);
+  uint32_t free = VtocFree(vtoc);
+  if (KindOfFileSystem(g, vtoc) == FileSystemKind::kDos25) {
+    uint8_t second[128];
+    ReadRecords(dos, f, RecordOfSector(g, kSecondVtocSector), second, 8);
+    if (int code = dos.FileIoError()) return Unreadable(dos, f, code);
+    free += static_cast<uint32_t>(second[kSecondVtocFreeByte] | second[kSecondVtocFreeByte + 1] << 8);
+  }
 
-  auto* cat = static_cast<ImageCatalogue*>(heap.HeapAllocate(sizeof(ImageCatalogue)));
+  ImageCatalogue* cat = NewCatalogue(heap, g, vtoc, VtocTotal(vtoc), free);
   if (!cat) return Refused(dos, f, CatalogueStatus::kNoMemory);
-  cat->density = layout.density;
-  std::memcpy(cat->vtoc, vtoc, sizeof vtoc);
-  cat->fileCount = 0;
-  cat->first = nullptr;
-
-  AtariEntry* tail = nullptr;
+  Builder list(heap, cat);
   dos.FileSeek(f, layout.firstDirectoryRecord);
   for (int i = 0; i < layout.directoryRecords; ++i) {
     if (heap.HeapLargestFree() <= sizeof(AtariEntry)) break;  // keep what was read
@@ -95,21 +173,11 @@ CatalogueRead ReadCatalogue(Dos& dos, Heap& heap, const DiskFile& image, int32_t
     // In double density the halves in front of the directory blocks are read too: they are zero
     // as this program writes them, and an entry another tool left there is listed.
     DirectoryEntry e = DecodeEntry(record);
-    if (!IsFileEntry(g, e.flags)) continue;
-    auto* node = static_cast<AtariEntry*>(heap.HeapAllocate(sizeof(AtariEntry)));
-    if (!node) break;
-    FillEntry(*node, e);
-    node->prev = tail;
-    if (tail) tail->next = node; else cat->first = node;
-    tail = node;
-    ++cat->fileCount;
+    EntryKind kind = KindOfEntry(g, e.flags);
+    if (kind != EntryKind::kFile && kind != EntryKind::kSubdirectory) continue;
+    if (!list.Append(e)) break;
   }
-  dos.FileClose(f);
-  dos.FileIoError();  // closing a file read to the end cannot lose anything
-  CatalogueRead r;
-  r.status = CatalogueStatus::kMade;
-  r.catalogue = cat;
-  return r;
+  return Made(dos, f, cat);
 }
 
 }  // namespace orbis

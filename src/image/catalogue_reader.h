@@ -1,6 +1,10 @@
 // Reads what the image pane shows of an ATR image: density (from the file size), VTOC and the
-// directory entries in use, into an ImageCatalogue on the program heap. Knows nothing of the
-// screen or of the PC list.
+// entries of the main directory that hold files or sub-directories, into an ImageCatalogue on the
+// program heap. Knows nothing of the screen or of the PC list.
+//
+// It reads the header, sector 1 (to tell a SpartaDOS disk), the VTOC and the directory; on DOS
+// 2.5's 1,040 sectors also the second VTOC (its free count). A 184,336-byte image is read whole,
+// since only its chains tell which double-density placement it holds (loaded_image.h).
 #pragma once
 
 #include <cstdint>
@@ -13,20 +17,23 @@
 namespace orbis {
 
 enum class CatalogueStatus : uint8_t {
-  kMade,         // catalogue made (possibly with fewer entries when the heap ran short)
-  kNotAnImage,   // no ATR signature
-  kNoMemory,     // no room for the catalogue itself
-  kUnreadable,   // could not be opened or read; dosError says why
+  kMade,          // catalogue made (possibly with fewer entries when the heap ran short)
+  kNotAnImage,    // no ATR signature
+  kNoFileSystem,  // no DOS 2 or MyDOS file system on it (sign says which)
+  kNoPlacement,   // 184,336 bytes whose chains fit neither double-density placement
+  kNoMemory,      // no room for the catalogue itself
+  kUnreadable,    // could not be opened or read; dosError says why
 };
 
 struct CatalogueRead {
   CatalogueStatus status = CatalogueStatus::kNotAnImage;
   ImageCatalogue* catalogue = nullptr;
   int dosError = 0;
+  FileSystemSign sign = FileSystemSign::kDos;  // kNoFileSystem: what is there instead
 };
 
 // name: the file's name in the current directory (padded form accepted); size decides the density
-// and the layout (atr_format.h: the sizes of other tools' layouts are read as their density).
+// and the layout (atr_format.h: the five sizes of the layouts read).
 CatalogueRead ReadCatalogue(Dos& dos, Heap& heap, std::string_view name, int32_t size);
 // The same for an image the caller has bound (FileAssign, or FileAssignHostPath for a path given
 // to a tool); the binding stays closed.

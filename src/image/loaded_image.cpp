@@ -76,15 +76,7 @@ void ReadVtoc(LoadedImage& image) {
   } else {
     std::memcpy(image.vtoc, at, 128);
   }
-  if (image.geometry->layout == ImageLayout::kDriveEnhanced && image.vtoc[0] == 2) {
-    image.system = FileSystemKind::kDos25;
-  } else if ((image.geometry->layout == ImageLayout::kSingle || image.geometry->layout == ImageLayout::kShortBootDouble ||
-              image.geometry->layout == ImageLayout::kOlderDouble) &&
-             VtocTotal(image.vtoc) == LayoutOf(kSingleDensity).capacity - 1) {
-    image.system = FileSystemKind::kDos2;
-  } else {
-    image.system = FileSystemKind::kMyDos;
-  }
+  image.system = KindOfFileSystem(*image.geometry, image.vtoc);
 }
 
 }  // namespace

@@ -16,11 +16,6 @@
 
 namespace orbis {
 
-// The file system on an image, told by its layout and VTOC: this program's own and MyDOS's are
-// one; DOS 2 counts 707 sectors on a single-density image or one of 128-byte boot sectors (sector
-// 720 unused); DOS 2.5 is the 1,040-sector layout with VTOC code 2 and a second VTOC in 1,024.
-enum class FileSystemKind : uint8_t { kMyDos, kDos2, kDos25 };
-
 struct StoredEntry {
   int index = 0;            // 0 to 63: the entry's place in its directory, the file number its
                             // sectors carry; -1 for an entry in the unused half of a double-density

@@ -110,6 +110,8 @@ PcEntry* AppendPcEntry(PaneContext& program) {
   // the totals are the sectors the image will use. Directories count none.
   if (size == 0 && !(r.attr & AttrDirectory)) e->sectors128 = e->sectors256 = 1;
   e->catalogue = nullptr;
+  e->noCatalogue = CatalogueStatus::kNotAnImage;
+  e->foundInstead = FileSystemSign::kDos;
   return e;
 }
 
@@ -124,6 +126,8 @@ void ReadImageCatalogue(PaneContext& program) {
   image.ImageSelectedBytes = 0;
   Dos& dos = program.dos;
   CatalogueRead read = ReadCatalogue(dos, program.heap, dos.searchResult.name, dos.searchResult.size);
+  program.pc.PcListTail->noCatalogue = read.status;
+  program.pc.PcListTail->foundInstead = read.sign;
   switch (read.status) {
     case CatalogueStatus::kMade:
       program.pc.PcListTail->catalogue = read.catalogue;
@@ -134,6 +138,8 @@ void ReadImageCatalogue(PaneContext& program) {
       dos.FileIoError();  // the file is listed as an image without a catalogue instead
       break;
     case CatalogueStatus::kNotAnImage:
+    case CatalogueStatus::kNoFileSystem:
+    case CatalogueStatus::kNoPlacement:
     case CatalogueStatus::kNoMemory:
       break;
   }

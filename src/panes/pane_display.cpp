@@ -53,6 +53,7 @@ constexpr int kImageNumberColumn = 53;
 constexpr int kImageNameColumn = 56;
 constexpr int kImageCountColumn = 69;
 constexpr int kImageStartColumn = 74;
+constexpr int kImageSubdirectoryColumn = 68;  // "» SUBDIR «", columns 68 to 77
 
 void Blanks(Console& con, int column, int row, int count) {
   con.PlaceCursor(column, row);
@@ -189,11 +190,19 @@ void DrawImageRow(PaneContext& p, const AtariEntry& e, uint32_t paneRow) {
   Console& con = p.console;
   const int row = ScreenRowOfPaneRow(static_cast<int>(paneRow));
   const bool cursorRow = paneRow == p.image.ImageCursorRow;
+  const bool subdirectory = IsSubdirectoryEntry(e);
   WriteSelectionNumber(con, kImageNumberColumn, row, e.selection, cursorRow);
-  con.TextAttribute = colours::kAtariFileRow.For(cursorRow);
+  con.TextAttribute = (subdirectory ? colours::kDirectoryRow : colours::kAtariFileRow).For(cursorRow);
   Blanks(con, kImageNameColumn, row, ListRight(kImagePane) - kImageNameColumn + 1);
   con.PlaceCursor(kImageNameColumn, row);
   con.WriteGlyphs(std::string_view(e.name, sizeof e.name));  // whatever bytes the image holds
+  if (subdirectory) {  // in place of the sector count and start sector, as the PC pane marks a directory
+    con.PlaceCursor(kImageSubdirectoryColumn, row);
+    con.WriteChar(0xAF);
+    con.WriteText(" SUBDIR ");
+    con.WriteChar(0xAE);
+    return;
+  }
   WriteNumberEndingAt(con, kImageCountColumn + 3, row, e.sectorCount, 4);
   WriteNumberEndingAt(con, kImageStartColumn + 3, row, e.startSector, 4);
 }
@@ -207,9 +216,26 @@ void BlankRowsAfter(PaneContext& p, Pane pane, uint32_t rowsDrawn) {
 
 }  // namespace
 
+// Why an image-size file has no catalogue, in one word: what it holds instead, or INVALID.
+std::string NoCatalogueWord(const PcEntry& file) {
+  switch (file.noCatalogue) {
+    case CatalogueStatus::kNoFileSystem: return file.foundInstead == FileSystemSign::kSpartaDos ? "SPARTADOS" : "NON-DOS";
+    case CatalogueStatus::kNoPlacement: return "DAMAGED";
+    default: return "INVALID";
+  }
+}
+
 ImageTitle ImageTitleOf(const PcEntry& file, const ImageCatalogue* catalogue) {
   std::string text = " " + std::string(file.name.View()) + " (";
-  if (!catalogue) return {text + "INVALID) ", kImageTitleFirstColumn};
+  if (!catalogue) {
+    // The word where it fits the title's 25 columns (without the closing blank, if need be).
+    const size_t room = static_cast<size_t>(kImageTitleLastColumn - kImageTitleFirstColumn + 1);
+    std::string word = NoCatalogueWord(file);
+    if (text.size() + word.size() + 1 > room) word = "INVALID";
+    text += word + ")";
+    if (text.size() < room) text += " ";
+    return {text, kImageTitleFirstColumn};
+  }
   switch (catalogue->density) {
     case kSingleDensity: text += "SINGLE) "; break;
     case kEnhancedDensity: text += "ENHANCED) "; break;
@@ -286,8 +312,8 @@ void DrawImagePane(PaneContext& p) {
   DrawScrollThumb(p, image.ImageThumb, catalogue->fileCount, image.ImageCursorRow, image.ImageScroll,
                   ScrollBarColumn(kImagePane));
 
-  const uint16_t total = static_cast<uint16_t>(catalogue->vtoc[1] | catalogue->vtoc[2] << 8);
-  const uint16_t free = static_cast<uint16_t>(catalogue->vtoc[3] | catalogue->vtoc[4] << 8);
+  const uint16_t total = catalogue->totalSectors;
+  const uint16_t free = catalogue->freeSectors;
   con.TextAttribute = colours::kTitlesAndTotals;
   WriteImageTotal(con, kImageFileCountTotal, catalogue->fileCount);
   WriteImageTotal(con, kImageUsedTotal, static_cast<int16_t>(total - free));

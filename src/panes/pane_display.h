@@ -4,9 +4,12 @@
 // PC cursor last stood on. DrawImagePane draws the shown catalogue: title, rows, thumb, totals.
 // A change of image clears the selection of the one shown before.
 //
-// An image-size file without a catalogue (no ATR signature, unreadable, no memory) under the PC
-// cursor blanks the image pane and titles it with the file's name and "INVALID"; the image side
-// then shows nothing that could be activated (ImageShown false) until an image is shown again.
+// An image-size file without a catalogue (no ATR signature, unreadable, no memory, no DOS 2 or
+// MyDOS file system, chains that fit no placement) under the PC cursor blanks the image pane and
+// titles it with the file's name and the reason in one word where it fits ("SPARTADOS",
+// "NON-DOS", "DAMAGED"), else "INVALID"; the image side then shows nothing that could be
+// activated (ImageShown false) until an image is shown again. A MyDOS sub-directory is listed in
+// the directory colour with "» SUBDIR «" in place of its sector count and start sector.
 #pragma once
 
 #include <cstdint>

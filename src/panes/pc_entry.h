@@ -4,12 +4,11 @@
 
 #include <cstdint>
 
+#include "image/catalogue_reader.h"
 #include "platform/dos_files.h"
 #include "platform/short_string.h"
 
 namespace orbis {
-
-struct ImageCatalogue;
 
 // The program's own bits beside the DOS ones (AttrDirectory, dos_files.h): a drive entry has
 // exactly AttrDrive; an image-sized file gets AttrImage once its catalogue was looked for.
@@ -25,6 +24,8 @@ struct PcEntry {
   uint16_t sectors256;
   uint16_t selection;
   ImageCatalogue* catalogue;
+  CatalogueStatus noCatalogue;  // an image-size file without a catalogue: why (the image title says)
+  FileSystemSign foundInstead;  // for kNoFileSystem: what the image holds
   PcEntry* next;
   PcEntry* prev;
 };

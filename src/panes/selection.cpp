@@ -124,7 +124,7 @@ void ToggleSelection(PaneContext& p) {
     if (!e || !IsPlainFile(*e)) return;
     if (e->selection == 0) SelectPcFile(p, *e); else UnselectPcFile(p.pc, *e);
     UpdateCreateButtons(p);
-  } else if (p.image.ImageCursor) {
+  } else if (p.image.ImageCursor && !IsSubdirectoryEntry(*p.image.ImageCursor)) {  // a sub-directory is never marked
     ToggleImageEntry(p.image, *p.image.ImageCursor);
   }
 }

@@ -43,8 +43,8 @@ bool WheelDown(Program& p, const Command&) { return Wheel(p, +1); }
 bool PcSideFocus(Program& p, const Command&) { return ActivatePcSide(p); }
 bool ImageSideFocus(Program& p, const Command&) { return ActivateImageSide(p); }
 
-// Space: a plain PC file (or any image entry) is marked or unmarked; then the cursor moves on
-// one entry while there is a next one, whatever the entry was.
+// Space: a plain PC file (or an image entry but a sub-directory) is marked or unmarked; then the
+// cursor moves on one entry while there is a next one, whatever the entry was.
 bool ToggleAndMoveOn(Program& p, const Command&) {
   if (p.panes.ActiveSide == kPcSide) {
     PcEntry* e = p.pc.PcCursor;

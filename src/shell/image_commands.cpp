@@ -88,7 +88,8 @@ std::vector<const AtariEntry*> MarkedAtariFiles(const ImageCatalogue& catalogue,
 
 // Whether two catalogues list the same image: density, VTOC and every entry in order.
 bool SameCatalogue(const ImageCatalogue& a, const ImageCatalogue& b) {
-  if (a.density != b.density || a.fileCount != b.fileCount || std::memcmp(a.vtoc, b.vtoc, sizeof a.vtoc) != 0)
+  if (a.density != b.density || a.layout != b.layout || a.fileCount != b.fileCount || a.totalSectors != b.totalSectors ||
+      a.freeSectors != b.freeSectors || std::memcmp(a.vtoc, b.vtoc, sizeof a.vtoc) != 0)
     return false;
   const AtariEntry *x = a.first, *y = b.first;
   for (; x && y; x = x->next, y = y->next) {
@@ -169,8 +170,12 @@ bool ExtractFiles(Program& p) {
   }
   const std::vector<const AtariEntry*> entries = MarkedAtariFiles(*image.ShownCatalogue, image.ImageSelectedCount);
   StatusLineProgress progress(p);
-  const ExtractResult result = ExtractEntries(p.dos, image.ShownPcEntry->name.View(),
-                                              static_cast<Density>(image.ShownCatalogue->density), entries, progress);
+  // The image's own layout: where its sectors lie (one of the five read).
+  DiskFile file;
+  p.dos.FileAssign(file, image.ShownPcEntry->name.View());
+  CurrentDirectoryTarget here;
+  const ExtractResult result =
+      ExtractEntries(p.dos, file, GeometryOfLayout(image.ShownCatalogue->layout), entries, progress, here);
   p.console.CatchUpMouse();
   if (result.fatal) EndWithRunTimeError(p, result.dosError, "ExtractFiles");
   for (const ExtractedFile& f : result.files)
