@@ -84,7 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<const AtariEntry*> all;
     for (const AtariEntry* e = r.catalogue->first; e; e = e->next) all.push_back(e);
     if (all.size() != r.catalogue->fileCount) std::abort();
-    const std::vector<size_t> listed = ListedEntries(loaded);
+    std::vector<size_t> listed;  // the main directory's entries: the catalogue's
+    for (size_t k : ListedEntries(loaded))
+      if (loaded.files[k].parent < 0) listed.push_back(k);
     if (all.size() != listed.size()) std::abort();
     NoProgress quiet;
     DiskFile file;
@@ -95,7 +97,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const ExtractedFile& f = x.files[i];
       if (f.Extracted() && f.bytes > static_cast<uint32_t>(geometry.sectors) * static_cast<uint32_t>(geometry.dataBytes))
         std::abort();
-      ChainWalk w = WalkChain(loaded, loaded.files[listed[i]]);
+      const StoredEntry& e = loaded.files[listed[i]];
+      if (e.kind == EntryKind::kSubdirectory) continue;
+      ChainWalk w = WalkChain(loaded, e);
       if (f.Extracted() && (w.Damaged() || w.bytes != f.bytes)) std::abort();
     }
   }

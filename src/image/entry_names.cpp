@@ -22,6 +22,22 @@ std::string PrintedEntryPath(const LoadedImage& image, size_t k) {
   return path;
 }
 
+std::string ExtractPath(const LoadedImage& image, size_t k) {
+  std::string path;
+  for (int p = static_cast<int>(k); p >= 0; p = image.files[static_cast<size_t>(p)].parent) {
+    std::string name = ExtractName(image.files[static_cast<size_t>(p)].name);
+    if (name.empty()) return {};
+    path = path.empty() ? name : name + ">" + path;
+  }
+  return path;
+}
+
+bool Inside(const LoadedImage& image, size_t j, size_t k) {
+  for (int p = image.files[j].parent; p >= 0; p = image.files[static_cast<size_t>(p)].parent)
+    if (static_cast<size_t>(p) == k) return true;
+  return false;
+}
+
 std::string NameArgumentKey(const std::string& arg) {
   std::string cp437;
   if (!host::Utf8ToCp437(arg, cp437)) return {};

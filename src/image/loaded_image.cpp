@@ -183,9 +183,8 @@ Fit FitOf(const LoadedImage& image) {
 }  // namespace
 
 std::vector<size_t> ListedEntries(const LoadedImage& image) {
-  std::vector<size_t> listed;
-  for (size_t k = 0; k < image.files.size(); ++k)
-    if (image.files[k].kind == EntryKind::kFile && image.files[k].parent < 0) listed.push_back(k);
+  std::vector<size_t> listed(image.files.size());
+  for (size_t k = 0; k < listed.size(); ++k) listed[k] = k;
   return listed;
 }
 

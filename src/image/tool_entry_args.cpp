@@ -22,22 +22,28 @@ size_t EntryNumber(const std::string& arg) {
   return n;
 }
 
-bool IsQuoted(const std::string& arg) { return arg.size() >= 2 && arg.front() == '"' && arg.back() == '"'; }
+bool IsQuoted(const std::string& arg) { return arg.size() >= 2 && arg.back() == '"' && arg.find('"') < arg.size() - 1; }
+
+// SUB>"NAME    .EXT": the printed path of an entry's sub-directory and its stored form in quotes.
+std::string QuotedPath(const LoadedImage& image, size_t k) {
+  const StoredEntry& e = image.files[k];
+  std::string quoted = "\"" + PrintableCp437(OutputNameOf(e.name)) + "\"";
+  return e.parent < 0 ? quoted : PrintedEntryPath(image, static_cast<size_t>(e.parent)) + ">" + quoted;
+}
 
 }  // namespace
 
 std::vector<size_t> EntriesNamed(const LoadedImage& image, const std::string& arg, std::string& why) {
   const std::vector<size_t> listed = ListedEntries(image);
-  auto stored = [&](size_t at) { return image.files[listed[at]].name; };
   std::vector<size_t> found;
   if (size_t number = EntryNumber(arg)) {
     if (number <= listed.size()) return {listed[number - 1]};
     why = Shown(arg) + ": no such entry; the image has " + Count(listed.size(), "entry", "entries");
     return {};
   }
-  if (IsQuoted(arg)) {
+  if (IsQuoted(arg)) {  // the stored form in quotes, after the path of its sub-directory if it has one
     for (size_t at = 0; at < listed.size(); ++at)
-      if (arg == "\"" + PrintableCp437(OutputNameOf(stored(at))) + "\"") found.push_back(listed[at]);
+      if (arg == QuotedPath(image, listed[at])) found.push_back(listed[at]);
     if (found.size() > 1) {
       size_t first = static_cast<size_t>(std::find(listed.begin(), listed.end(), found[0]) - listed.begin());
       why = Shown(arg) + ": fits " + Count(found.size(), "entry", "entries") + "; give the entry's number instead (#" +
@@ -46,10 +52,17 @@ std::vector<size_t> EntriesNamed(const LoadedImage& image, const std::string& ar
     }
     if (!found.empty()) return found;
   }
-  std::string key = NameArgumentKey(IsQuoted(arg) ? arg.substr(1, arg.size() - 2) : arg);
-  for (size_t at = 0; at < listed.size(); ++at)
-    if (!key.empty() && ExtractName(stored(at)) == key) found.push_back(listed[at]);
+  const bool quotedName = arg.size() >= 2 && arg.front() == '"' && arg.back() == '"';
+  found = EntriesAtPath(image, quotedName ? arg.substr(1, arg.size() - 2) : arg);
   if (found.empty()) why = Shown(arg) + ": not in the image";
+  return found;
+}
+
+std::vector<size_t> EntriesAtPath(const LoadedImage& image, const std::string& arg) {
+  std::vector<size_t> found;
+  std::string key = NameArgumentKey(arg);
+  for (size_t k : ListedEntries(image))
+    if (!key.empty() && ExtractPath(image, k) == key) found.push_back(k);
   return found;
 }
 

@@ -1,6 +1,7 @@
 // Which entries of an image a NAME argument stands for. Three forms:
 //   README.TXT, readme.txt   the name list shows (and extract writes), in any case; a name that
-//                            ends in "." is read without it ("#3." is the entry named #3)
+//                            ends in "." is read without it ("#3." is the entry named #3); inside
+//                            a sub-directory with its path, GAMES>PAC.COM
 //   "BAD?NAME.TX?"           the stored form in quotes, exactly as list prints it for a name DOS
 //                            would not take (? stands for what cannot be printed); any entry's
 //                            stored form, with its fill blanks, may be given so
@@ -18,5 +19,7 @@ namespace orbis::tool {
 // The places in image.files that `arg` stands for (all the entries of that name; several may share
 // one); empty with `why` set when none, or when a quoted form fits more than one entry.
 std::vector<size_t> EntriesNamed(const LoadedImage& image, const std::string& arg, std::string& why);
+// The entries whose path (ExtractPath) a NAME argument gives, in any case: the name form alone.
+std::vector<size_t> EntriesAtPath(const LoadedImage& image, const std::string& arg);
 
 }  // namespace orbis::tool

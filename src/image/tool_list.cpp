@@ -1,7 +1,9 @@
-// list: the image's density, VTOC totals and one line per entry with the name extraction writes,
-// its length in bytes (following the chain, as extraction does), its sector count and start
-// sector; a damaged entry shows what is wrong in place of its length. --json prints the same as
-// one JSON document.
+// list: the image's density, VTOC totals and one line per entry with the name extraction writes
+// (inside a MyDOS sub-directory with its path, GAMES>PAC.COM), its length in bytes (following the
+// chain, as extraction does), its sector count and start sector; a damaged entry shows what is
+// wrong in place of its length, a sub-directory says so. --json prints the same as one JSON
+// document.
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 
@@ -53,23 +55,36 @@ std::string JsonCp437(const std::string& cp437) { return Json(host::Cp437ToUtf8(
 // A host name or argument in full for JSON: its UTF-8 characters.
 std::string JsonHost(const std::string& arg) { return Json(arg); }
 
+// The length column of files[k]: its bytes, what is damaged, or that it is a sub-directory.
+std::string LengthWords(const LoadedImage& im, size_t k) {
+  if (im.files[k].kind == EntryKind::kSubdirectory)
+    return im.Faulty(k) ? "sub-directory, not read: " + SubdirectoryFaultWords(im, k) : "sub-directory";
+  ChainWalk w = WalkChain(im, im.files[k]);
+  return w.Damaged() ? "damaged: " + DamageWords(w.damage, w.damageSector) : std::to_string(w.bytes);
+}
+
 void PrintText(Io& io, const NamedImage& named) {
   const LoadedImage& im = named.image;
   io.out << "density: " << DensityWord(im.geometry->density) << LayoutNote(*im.geometry) << "\n";
   io.out << "total sectors: " << im.TotalSectors() << "\n";
   io.out << "free sectors: " << im.FreeSectors() << "\n";
-  char line[160];
-  std::snprintf(line, sizeof line, "%-14s %7s %5s  %s\n", "NAME", "SECTORS", "START", "BYTES");
-  io.out << line;
-  for (size_t k : ListedEntries(im)) {
-    const StoredEntry& e = im.files[k];
-    ChainWalk w = WalkChain(im, e);
-    std::string length = w.Damaged() ? "damaged: " + DamageWords(w.damage, w.damageSector) : std::to_string(w.bytes);
-    std::string name = PrintedEntryName(e.name);
-    // Names are padded by characters, not bytes (code page 437 letters take two bytes in UTF-8).
+  // Names are padded by characters, not bytes (code page 437 letters take two bytes in UTF-8), to
+  // 14 or to the longest path.
+  auto width = [](const std::string& name) {
     size_t shown = 0;
     for (char ch : name) shown += (static_cast<uint8_t>(ch) & 0xC0) != 0x80;
-    io.out << name << std::string(shown < 14 ? 14 - shown : 0, ' ');
+    return shown;
+  };
+  size_t column = 14;
+  for (size_t k : ListedEntries(im)) column = std::max(column, width(PrintedEntryPath(im, k)) + 1);
+  char line[160];
+  std::snprintf(line, sizeof line, " %7s %5s  %s\n", "SECTORS", "START", "BYTES");
+  io.out << "NAME" << std::string(column - 4, ' ') << line;
+  for (size_t k : ListedEntries(im)) {
+    const StoredEntry& e = im.files[k];
+    std::string length = LengthWords(im, k);
+    std::string name = PrintedEntryPath(im, k);
+    io.out << name << std::string(column - width(name), ' ');
     std::snprintf(line, sizeof line, " %7u %5u  ", static_cast<unsigned>(e.sectorCount), static_cast<unsigned>(e.startSector));
     io.out << line << length << "\n";
   }
@@ -85,13 +100,19 @@ void PrintJson(Io& io, const NamedImage& named) {
   const std::vector<size_t> listed = ListedEntries(im);
   for (size_t at = 0; at < listed.size(); ++at) {
     const StoredEntry& e = im.files[listed[at]];
-    ChainWalk w = WalkChain(im, e);
+    const bool subdirectory = e.kind == EntryKind::kSubdirectory;
+    ChainWalk w = subdirectory ? ChainWalk{} : WalkChain(im, e);
+    std::string damage = subdirectory ? (im.Faulty(listed[at]) ? SubdirectoryFaultWords(im, listed[at]) : "")
+                                      : (w.Damaged() ? DamageWords(w.damage, w.damageSector) : "");
     std::string name = ExtractName(e.name);
+    std::string path = ExtractPath(im, listed[at]);
     io.out << (at ? ",\n  " : "\n  ") << "{\"name\": " << (name.empty() ? "null" : JsonCp437(name))
+           << ", \"path\": " << (path.empty() ? "null" : JsonCp437(path)) << ", \"directory\": "
+           << (subdirectory ? "true" : "false")
            << ", \"stored\": " << JsonCp437(OutputNameOf(e.name)) << ", \"flags\": " << unsigned{e.flags}
            << ", \"sectors\": " << e.sectorCount << ", \"start\": " << e.startSector << ", \"bytes\": "
-           << (w.Damaged() ? "null" : std::to_string(w.bytes)) << ", \"damage\": "
-           << (w.Damaged() ? Json(DamageWords(w.damage, w.damageSector)) : "null") << "}";
+           << (subdirectory || w.Damaged() ? "null" : std::to_string(w.bytes)) << ", \"damage\": "
+           << (damage.empty() ? "null" : Json(damage)) << "}";
   }
   io.out << (listed.empty() ? "]}\n" : "\n ]}\n");
 }

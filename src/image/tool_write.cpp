@@ -274,6 +274,8 @@ int DeleteCommand(Io& io, const std::vector<std::string>& args) {
     std::vector<size_t> found = EntriesNamed(w.image, line.operands[a], why);
     if (found.empty()) return Refuse(io, why + "; nothing was changed");
     for (size_t k : found) {
+      if (files[k].kind == EntryKind::kSubdirectory)
+        return Refuse(io, PrintedEntryPath(w.image, k) + ": is a sub-directory; delete deletes files; nothing was changed");
       // DOS refuses to delete a locked file; so does delete, unless forced.
       if ((files[k].flags & kFlagLocked) && !force)
         return Refuse(io, PrintedEntryPath(w.image, k) + ": is locked (delete -f deletes a locked file); nothing was changed");
