@@ -58,10 +58,22 @@ void ExpectRead(const Layout& l, AtrBuilder& b, const std::vector<std::pair<std:
   CatalogueRead cat = ReadCatalogue(dos, heap, "X.ATR", l.size);
   ASSERT_EQ(cat.status, CatalogueStatus::kMade);
   EXPECT_EQ(cat.catalogue->fileCount, files.size());
-  // add and delete write only the layouts this program writes.
+  // add and delete keep the layout: the same size, sound, the other files as they were.
   ToolRun del = RunTool({"delete", "X.ATR", files[0].first});
-  EXPECT_EQ(del.status, 1);
-  EXPECT_NE(del.err.find("is another tool's layout"), std::string::npos) << del.err;
+  EXPECT_EQ(del.status, 0) << del.err;
+  WriteHostFile("NEW.BIN", PatternBytes(700, 9));
+  ToolRun add = RunTool({"add", "X.ATR", "NEW.BIN"});
+  EXPECT_EQ(add.status, 0) << add.err;
+  EXPECT_EQ(ReadHostFile("X.ATR").size(), static_cast<size_t>(l.size));
+  ToolRun again = RunTool({"check", "X.ATR"});
+  EXPECT_EQ(again.status, 0) << again.out;
+  fs::create_directory("out2");
+  ToolRun x2 = RunTool({"extract", "X.ATR", "-C", "out2"});
+  fs::current_path("..");
+  ASSERT_EQ(x2.status, 0) << x2.err;
+  for (size_t i = 1; i < files.size(); ++i) EXPECT_EQ(ReadHostFile("out2/" + files[i].first), files[i].second);
+  EXPECT_EQ(ReadHostFile("out2/NEW.BIN"), PatternBytes(700, 9));
+  EXPECT_FALSE(HostFileExists("out2/" + files[0].first));
 }
 
 TEST(ForeignLayouts, DoubleDensityWith128ByteBootSectors) {
@@ -198,6 +210,121 @@ TEST(ForeignLayouts, A184336ByteImageThatFitsNeitherPlacementIsRefused) {
   EXPECT_EQ(c.status, 1);
   EXPECT_EQ(c.out.rfind("problem: the sector chains fit neither placement", 0), 0u) << c.out;
   EXPECT_EQ(RunTool({"delete", "NONE.ATR", "F0.BIN"}).err, "orbisdisk-image: " + why);
+}
+
+// What another tool expects of an image of the common layouts, checked byte by byte: the header,
+// every chain (10-bit links with the entry's file number, counts within the data area, the
+// entry's sector count), no sector used twice or outside the data sectors, the VTOC bits of the
+// used sectors clear and its free counts those of its bitmap; for DOS 2.5 also the second VTOC
+// (its copy of the bitmap of sectors 48 to 719, its own of 720 to 1,023 and their free count) and
+// the flags 0x03 of a file that reaches above 719.
+void ExpectSoundForOtherTools(const std::vector<uint8_t>& image, const atr::Shape& shape, bool dos25) {
+  ASSERT_EQ(image.size(), static_cast<size_t>(shape.fileSize));
+  EXPECT_EQ(image[0] | image[1] << 8, 0x0296);
+  EXPECT_EQ(static_cast<int32_t>((image[2] | image[3] << 8 | image[6] << 16) * 16), shape.fileSize - 16);
+  EXPECT_EQ(image[4] | image[5] << 8, shape.sectorSize);
+  auto data = [&](uint32_t s) {
+    return (s >= 4 && s <= 359) || (s >= 369 && s <= (dos25 ? 719u : 720u)) || (dos25 && s >= 721 && s <= 1023);
+  };
+  const uint8_t* vtoc = image.data() + atr::SectorAt(shape, 360);
+  const uint8_t* second = dos25 ? image.data() + atr::SectorAt(shape, 1024) : nullptr;
+  auto free = [&](uint32_t s) {
+    if (dos25 && s >= 720) return (second[s / 8 - 6] & (0x80 >> (s % 8))) != 0;
+    return (vtoc[10 + s / 8] & (0x80 >> (s % 8))) != 0;
+  };
+  EXPECT_EQ(vtoc[0], 2);
+  EXPECT_EQ(vtoc[1] | vtoc[2] << 8, dos25 ? 1010 : 708);
+  std::vector<bool> used(static_cast<size_t>(shape.sectors) + 1);
+  for (int i = 0; i < 64; ++i) {
+    const uint8_t* e = image.data() + atr::SectorAt(shape, 361 + static_cast<uint32_t>(i) / 8) + (i % 8) * 16;
+    if (e[0] == 0 || (e[0] & 0x80)) continue;  // never used, deleted
+    SCOPED_TRACE("entry " + std::to_string(i));
+    uint32_t count = 0, highest = 0;
+    for (uint32_t n = static_cast<uint32_t>(e[3] | e[4] << 8); n != 0; ++count) {
+      ASSERT_TRUE(data(n)) << "sector " << n;
+      ASSERT_FALSE(used[n]) << "sector " << n << " used twice";
+      used[n] = true;
+      highest = std::max(highest, n);
+      const uint8_t* tail = image.data() + atr::SectorAt(shape, n) + shape.sectorSize - 3;
+      EXPECT_EQ(tail[0] >> 2, i);
+      EXPECT_LE(tail[2], shape.sectorSize - 3);
+      EXPECT_FALSE(free(n)) << "sector " << n << " in use but marked free";
+      n = static_cast<uint32_t>((tail[0] & 3) << 8 | tail[1]);
+    }
+    EXPECT_EQ(count, static_cast<uint32_t>(e[1] | e[2] << 8));
+    EXPECT_EQ(e[0], dos25 && highest > 719 ? 0x03 : 0x42);
+  }
+  uint32_t low = 0, high = 0;
+  for (uint32_t s = 0; s <= (dos25 ? 1023u : static_cast<uint32_t>(shape.sectors)); ++s) {  // the bitmaps' reach
+    if (!free(s)) continue;
+    EXPECT_TRUE(data(s)) << "sector " << s << " marked free";
+    EXPECT_FALSE(used[s]);
+    (dos25 && s >= 720 ? high : low) += 1;
+  }
+  EXPECT_EQ(vtoc[3] | vtoc[4] << 8, low);
+  if (dos25) {
+    EXPECT_EQ(std::vector<uint8_t>(second, second + 84), std::vector<uint8_t>(vtoc + 16, vtoc + 100));
+    EXPECT_EQ(second[122] | second[123] << 8, high);
+  }
+}
+
+TEST(ForeignLayouts, TheCommonLayoutsAreWrittenAsOtherToolsReadThem) {
+  struct Case {
+    const char* density;
+    const atr::Shape* shape;
+    bool dos25;
+    std::vector<size_t> sizes;  // across the system area, to the end, and (DOS 2.5) over 719 to 721
+    std::string words;
+  };
+  const std::vector<Case> cases = {
+      {"double", &atr::kCommonDouble, false, {253 * 350, 0, 253 * 10 + 7, 253 * 340}, "double density (128-byte boot sectors)"},
+      {"enhanced", &atr::kDriveEnhanced, true, {125 * 700, 1, 125 * 6, 125 * 300}, "enhanced density (1040 sectors)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.density);
+    ScratchDir dir;
+    std::vector<std::string> args = {"create", "--common-layouts", "-d", c.density, "C.ATR"};
+    for (size_t i = 0; i < c.sizes.size(); ++i) {
+      std::string name = "F" + std::to_string(i) + ".BIN";
+      WriteHostFile(name, PatternBytes(c.sizes[i], static_cast<unsigned>(i)));
+      args.push_back(name);
+    }
+    ToolRun r = RunTool(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("created C.ATR: " + c.words + ", 4 files, ", 0), 0u) << r.out;
+    ExpectSoundForOtherTools(ReadHostFile("C.ATR"), *c.shape, c.dos25);
+    std::vector<atr::Listed> listed = atr::ListTree(ReadHostFile("C.ATR"), *c.shape);
+    ASSERT_EQ(listed.size(), c.sizes.size());
+    for (size_t i = 0; i < c.sizes.size(); ++i) {
+      EXPECT_EQ(listed[i].path, "F" + std::to_string(i) + ".BIN");
+      EXPECT_EQ(listed[i].data, PatternBytes(c.sizes[i], static_cast<unsigned>(i)));
+    }
+    EXPECT_EQ(RunTool({"check", "C.ATR"}).out, "C.ATR: " + c.words + ", clean\n");
+    // add and delete keep the layout, as DOS would leave it (in DOS 2.5 a file below and above 719).
+    WriteHostFile("MORE.BIN", PatternBytes(c.dos25 ? 125 * 9 : 253 * 10, 9));
+    ASSERT_EQ(RunTool({"delete", "C.ATR", "F2.BIN"}).status, 0);
+    ToolRun a = RunTool({"add", "C.ATR", "MORE.BIN"});
+    ASSERT_EQ(a.status, 0) << a.err;
+    ExpectSoundForOtherTools(ReadHostFile("C.ATR"), *c.shape, c.dos25);
+    listed = atr::ListTree(ReadHostFile("C.ATR"), *c.shape);
+    ASSERT_EQ(listed.size(), c.sizes.size());
+    EXPECT_EQ(listed.back().path, "MORE.BIN");
+    EXPECT_EQ(listed.back().data, PatternBytes(c.dos25 ? 125 * 9 : 253 * 10, 9));
+    EXPECT_EQ(RunTool({"check", "C.ATR"}).out, "C.ATR: " + c.words + ", clean\n");
+  }
+}
+
+TEST(ForeignLayouts, TheCommonEnhancedLayoutHolds1010Sectors) {
+  ScratchDir dir;
+  WriteHostFile("FULL.BIN", PatternBytes(125 * 1010));
+  WriteHostFile("OVER.BIN", PatternBytes(125 * 1010 + 1));
+  ToolRun full = RunTool({"create", "--common-layouts", "-d", "enhanced", "F.ATR", "FULL.BIN"});
+  ASSERT_EQ(full.status, 0) << full.err;
+  ExpectSoundForOtherTools(ReadHostFile("F.ATR"), atr::kDriveEnhanced, true);
+  EXPECT_EQ(atr::ListTree(ReadHostFile("F.ATR"), atr::kDriveEnhanced).at(0).data, PatternBytes(125 * 1010));
+  ToolRun over = RunTool({"create", "--common-layouts", "-d", "enhanced", "O.ATR", "OVER.BIN"});
+  EXPECT_EQ(over.status, 1);
+  EXPECT_NE(over.err.find("holds 1010"), std::string::npos) << over.err;
 }
 
 }  // namespace

@@ -159,5 +159,48 @@ TEST_F(ImageLayoutsOnScreen, ASubdirectoryIsListedInTheDirectoryColourAndNeverMa
   EXPECT_FALSE(std::filesystem::exists("PAC.COM"));
 }
 
+// With the common layouts CREATE DOUBLE writes 183,952 bytes and CREATE ENHANCED 133,136 (DOS
+// 2.5's second VTOC), and CREATE ENHANCED is ready while the marks fit that layout's 1,010 sectors.
+TEST_F(ImageLayoutsOnScreen, WithTheCommonLayoutsCreateWritesWhatOtherToolsRead) {
+  p.buttons.CommonLayouts = true;
+  File("A.BIN", 125 * 700);
+  File("B.BIN", 125 * 310);
+  File("C.BIN", 1);
+  Scan();
+  for (const char* name : {"A       .BIN", "B       .BIN"}) {
+    CursorTo(name);
+    ToggleSelection(p);
+  }
+  EXPECT_EQ(p.pc.PcSelected128, 1010u);
+  EXPECT_EQ(p.buttons.ButtonStates[kCreateEnhancedButton], kButtonReady);
+  CursorTo("C       .BIN");
+  ToggleSelection(p);
+  EXPECT_EQ(p.buttons.ButtonStates[kCreateEnhancedButton], kButtonDisabled);
+  ToggleSelection(p);
+  ASSERT_TRUE(CreateImage(p, kEnhancedDensity));
+  std::vector<uint8_t> enhanced = ReadHostFile("IMAGE.ATR");
+  ASSERT_EQ(enhanced.size(), static_cast<size_t>(kDriveEnhancedImageSize));
+  std::vector<atr::Listed> listed = atr::ListTree(enhanced, atr::kDriveEnhanced);
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(listed[0].flags, 0x42);
+  EXPECT_EQ(listed[1].flags, 0x03);  // above sector 719: DOS 2.5's own flags
+  EXPECT_EQ(listed[1].data, PatternBytes(125 * 310));
+  const uint8_t* second = enhanced.data() + atr::SectorAt(atr::kDriveEnhanced, 1024);
+  EXPECT_EQ(second[122] | second[123] << 8, 0);  // all 303 sectors above 720 in use
+  p.buttons.ImageFileName = "DD      .ATR";
+  ASSERT_TRUE(CreateImage(p, kDoubleDensity));
+  std::vector<uint8_t> dd = ReadHostFile("DD.ATR");
+  ASSERT_EQ(dd.size(), static_cast<size_t>(kShortBootDoubleImageSize));
+  listed = atr::ListTree(dd, atr::kCommonDouble);
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(listed[0].data, PatternBytes(125 * 700));
+  Scan();
+  Show("DD      .ATR");
+  EXPECT_EQ(Text(4, 55, 77), " DD      .ATR (DOUBLE) ");
+  Show("IMAGE   .ATR");
+  EXPECT_EQ(Text(4, 54, 78), " IMAGE   .ATR (ENHANCED) ");
+  EXPECT_EQ(p.image.ImageFileCount, 2);
+}
+
 }  // namespace
 }  // namespace orbis

@@ -1,6 +1,7 @@
 // The per-density constants and the record codecs of the ATR / MyDOS layout.
 #include "image/atr_format.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace orbis {
@@ -8,19 +9,30 @@ namespace {
 
 constexpr DensityLayout kLayouts[3] = {
     {kSingleDensity, 128, 8, 720, 92160, kSingleImageSize, 125, 359, 360, 708, 720, 708, 2, 128, 2873, 2881, 64,
-     9, 72, 24, 5760},
+     9, 72, 24, 5760, ImageLayout::kSingle, 0, 0},
     {kEnhancedDensity, 128, 8, 1120, 143360, kEnhancedImageSize, 125, 358, 359, 1011, 1024, 1010, 3, 256, 2865,
-     2881, 64, 10, 80, 24, 8960},
+     2881, 64, 10, 80, 24, 8960, ImageLayout::kEnhanced, 0, 0},
     {kDoubleDensity, 256, 16, 720, 184320, kDoubleImageSize, 253, 357, 358, 706, 720, 706, 2, 128, 5721, 5729, 128,
-     11, 176, 48, 11520},
+     11, 176, 48, 11520, ImageLayout::kDouble, 0, 0},
 };
+
+// What other tools write and read as their own: sectors 1 to 3 of 128 bytes in double density,
+// the VTOC and directory in 360 to 368 (record 5,721 on: where this program's double density has
+// them too); DOS 2.5's enhanced density of 1,040 sectors with its second VTOC.
+constexpr DensityLayout kCommonLayouts[2] = {
+    {kEnhancedDensity, 128, 8, 1040, 133120, kDriveEnhancedImageSize, 125, 359, 360, 1010, 1023, 1010, 2, 128, 2873,
+     2881, 64, 9, 72, 24, 8320, ImageLayout::kDriveEnhanced, 720, kSecondVtocSector},
+    {kDoubleDensity, 256, 16, 720, 183936, kShortBootDoubleImageSize, 253, 359, 360, 708, 720, 708, 2, 128, 5721, 5729,
+     128, 9, 144, 24, 11496, ImageLayout::kShortBootDouble, 0, 0},
+};
+static_assert(kCommonLayouts[0].capacity == (359 - 3) + (719 - 368) + (1023 - 720));
 
 constexpr ImageGeometry kGeometries[6] = {
     {ImageLayout::kSingle, kSingleDensity, kSingleImageSize, 128, 720, 128, 125, true},
     {ImageLayout::kEnhanced, kEnhancedDensity, kEnhancedImageSize, 128, 1120, 128, 125, true},
     {ImageLayout::kDouble, kDoubleDensity, kDoubleImageSize, 256, 720, 256, 253, true},
-    {ImageLayout::kShortBootDouble, kDoubleDensity, kShortBootDoubleImageSize, 256, 720, 128, 253, false},
-    {ImageLayout::kDriveEnhanced, kEnhancedDensity, kDriveEnhancedImageSize, 128, 1040, 128, 125, false},
+    {ImageLayout::kShortBootDouble, kDoubleDensity, kShortBootDoubleImageSize, 256, 720, 128, 253, true},
+    {ImageLayout::kDriveEnhanced, kEnhancedDensity, kDriveEnhancedImageSize, 128, 1040, 128, 125, true},
     {ImageLayout::kOlderDouble, kDoubleDensity, kDoubleImageSize, 256, 720, 128, 253, false},
 };
 
@@ -86,6 +98,16 @@ SectorLink ReadLink(const uint8_t* sector, int32_t sectorSize, uint8_t entryFlag
   }
   link.count = tail[2];
   return link;
+}
+
+const DensityLayout& CommonLayoutOf(Density density) {
+  if (density == kEnhancedDensity) return kCommonLayouts[0];
+  if (density == kDoubleDensity) return kCommonLayouts[1];
+  return kLayouts[0];
+}
+
+const DensityLayout& WrittenLayoutOf(Density density, bool common) {
+  return common ? CommonLayoutOf(density) : LayoutOf(density);
 }
 
 const DensityLayout& LayoutOf(Density density) {
@@ -172,16 +194,36 @@ bool VtocSectorFree(const uint8_t* vtoc, uint32_t sector) {
 
 Vtoc MakeVtoc(const DensityLayout& layout, uint32_t usedSectors) {
   Vtoc v{};
-  uint32_t freeCount = usedSectors >= static_cast<uint32_t>(layout.capacity) ? 0 : layout.capacity - usedSectors;
+  const uint32_t last = NthDataSector(layout, usedSectors);  // 3 when nothing is in use
+  const uint32_t top = layout.secondVtocSector ? layout.gapSector - 1u : layout.lastDataSector;
+  uint32_t freeCount = 0;
+  for (uint32_t s = last + 1; s <= top; ++s) {
+    if (!IsWrittenDataSector(layout, s)) continue;
+    v.bytes[BitmapByte(s)] |= BitmapMask(s);
+    ++freeCount;
+  }
   v.bytes[0] = layout.vtocCode;
   v.bytes[1] = static_cast<uint8_t>(layout.capacity & 0xFF);
   v.bytes[2] = static_cast<uint8_t>(layout.capacity >> 8);
   v.bytes[3] = static_cast<uint8_t>(freeCount & 0xFF);
   v.bytes[4] = static_cast<uint8_t>(freeCount >> 8);
-  uint32_t last = NthDataSector(layout, usedSectors);  // 3 when nothing is in use
-  for (uint32_t s = last + 1; s <= layout.lastDataSector; ++s)
-    if (!IsSystemSector(layout, s)) v.bytes[BitmapByte(s)] |= BitmapMask(s);
   return v;
+}
+
+Vtoc MakeSecondVtoc(const DensityLayout& layout, uint32_t usedSectors) {
+  Vtoc second{};
+  const Vtoc first = MakeVtoc(layout, usedSectors);
+  std::memcpy(second.bytes, first.bytes + BitmapByte(kSecondVtocFirstSector), kSecondVtocCopyBytes);
+  const uint32_t last = NthDataSector(layout, usedSectors);
+  uint32_t freeCount = 0;
+  for (uint32_t s = std::max<uint32_t>(last + 1, layout.gapSector); s <= layout.lastDataSector; ++s) {
+    if (!IsWrittenDataSector(layout, s)) continue;
+    second.bytes[s / 8 - kSecondVtocFirstSector / 8] |= BitmapMask(s);
+    ++freeCount;
+  }
+  second.bytes[kSecondVtocFreeByte] = static_cast<uint8_t>(freeCount & 0xFF);
+  second.bytes[kSecondVtocFreeByte + 1] = static_cast<uint8_t>(freeCount >> 8);
+  return second;
 }
 
 DirectoryEntry DecodeEntry(const uint8_t* record) {

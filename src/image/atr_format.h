@@ -14,6 +14,10 @@
 namespace orbis {
 
 enum Density : uint8_t { kSingleDensity = 1, kEnhancedDensity = 2, kDoubleDensity = 3 };
+// Where an image file's sectors lie: the three layouts this program writes, the two other tools
+// write (double density of 128-byte boot sectors; the 1,040 sectors of enhanced density) and the
+// older placement of 184,336-byte double density (see "reading the images of other tools").
+enum class ImageLayout : uint8_t { kSingle, kEnhanced, kDouble, kShortBootDouble, kDriveEnhanced, kOlderDouble };
 
 constexpr int32_t kSingleImageSize = 92176;
 constexpr int32_t kEnhancedImageSize = 143376;
@@ -68,10 +72,21 @@ struct DensityLayout {
   int32_t systemRecords;         // zero records of the system area: 72, 80, 176
   int32_t bootRecords;           // 0x5A records of the boot sectors: 24, 24, 48
   uint16_t headerParagraphs;     // header bytes 2 to 3: bytes after the header / 16
+  ImageLayout layout;            // the layout written
+  uint16_t gapSector;            // a sector between data sectors that holds none (DOS 2.5: 720), or 0
+  uint16_t secondVtocSector;     // DOS 2.5's second VTOC (1,024), or 0
 };
 
 // The layout of a density (anything but 2 or 3 is single density).
 const DensityLayout& LayoutOf(Density density);
+// The layouts other tools read as their own, for writing: single density as LayoutOf; double
+// density of 128-byte boot sectors (183,952 bytes: the system area 360 to 368, 708 data sectors
+// up to 720, as MyDOS counts them); enhanced density of 1,040 sectors (133,136 bytes) as DOS 2.5
+// writes it, which MyDOS reads too: VTOC code 2, 1,010 data sectors (4 to 359, 369 to 719, 721 to
+// 1,023), the second VTOC in sector 1,024, and files that reach above sector 719 flagged 0x03.
+const DensityLayout& CommonLayoutOf(Density density);
+// The layout the CREATE commands write: LayoutOf, or with `common` CommonLayoutOf.
+const DensityLayout& WrittenLayoutOf(Density density, bool common);
 // The density of an image file of this size: single for 92,176 bytes, enhanced for 143,376 and
 // 133,136, double for any other size (callers test IsImageSize first).
 Density DensityForSize(int32_t size);
@@ -114,14 +129,22 @@ uint32_t DirectoryEntryRecord(const DensityLayout& layout, int index);
 constexpr bool IsSystemSector(const DensityLayout& layout, uint32_t sector) {
   return sector >= layout.systemFirst && sector <= kSystemAreaLast;
 }
-// The writer's next data sector after N: N + 1, or 369 after the last one before the system area.
+// The writer's next data sector after N: N + 1, or 369 after the last one before the system area,
+// and past the gap sector.
 constexpr uint16_t NextDataSector(const DensityLayout& layout, uint16_t sector) {
-  return sector == layout.lastBeforeSystem ? kAfterSystemArea : static_cast<uint16_t>(sector + 1);
+  if (sector == layout.lastBeforeSystem) return kAfterSystemArea;
+  return static_cast<uint16_t>(layout.gapSector != 0 && sector + 1 == layout.gapSector ? sector + 2 : sector + 1);
 }
 // The sector that holds the i-th data sector (1-based) of an image written in order; 3 for i = 0.
 constexpr uint32_t NthDataSector(const DensityLayout& layout, uint32_t i) {
   uint32_t s = i + kBootSectors;
-  return s > layout.lastBeforeSystem ? s + layout.systemStep : s;
+  if (s > layout.lastBeforeSystem) s += layout.systemStep;
+  if (layout.gapSector != 0 && s >= layout.gapSector) s += 1;
+  return s;
+}
+// Whether the writer puts file data in sector s of `layout`.
+constexpr bool IsWrittenDataSector(const DensityLayout& layout, uint32_t s) {
+  return s >= kFirstDataSector && s <= layout.lastDataSector && !IsSystemSector(layout, s) && s != layout.gapSector;
 }
 // Data sectors a PC file of `size` bytes needs: ceil(size / data bytes), 0 for an empty file.
 constexpr uint32_t SectorsForSize(const DensityLayout& layout, int64_t size) {
@@ -149,8 +172,12 @@ uint16_t VtocTotal(const uint8_t* vtoc);
 uint16_t VtocFree(const uint8_t* vtoc);
 bool VtocSectorFree(const uint8_t* vtoc, uint32_t sector);
 // The VTOC of an image whose first u data sectors are in use: code, total, free = capacity - u,
-// and the bit of every unused data sector up to the last data sector of a full image.
+// and the bit of every unused data sector up to the last data sector of a full image. With a
+// second VTOC, this one holds the sectors below the gap and their free count only.
 Vtoc MakeVtoc(const DensityLayout& layout, uint32_t usedSectors);
+// DOS 2.5's second VTOC (128 bytes): the bitmap of sectors 48 to 719 again, that of 720 to 1,023,
+// and the free count of those above the gap.
+Vtoc MakeSecondVtoc(const DensityLayout& layout, uint32_t usedSectors);
 
 // ---- directory entries ----
 struct DirectoryEntry {
@@ -203,7 +230,6 @@ constexpr uint16_t kDos2LastDataSector = 719;
 constexpr uint16_t kDos25FirstHighSector = 721;
 constexpr uint16_t kDos25LastDataSector = 1023;
 
-enum class ImageLayout : uint8_t { kSingle, kEnhanced, kDouble, kShortBootDouble, kDriveEnhanced, kOlderDouble };
 
 // Where an image file's sectors lie, for reading.
 struct ImageGeometry {
@@ -214,7 +240,8 @@ struct ImageGeometry {
   int32_t sectors;               // 720, 1,120 or 1,040
   int32_t bootSectorSize;        // each of sectors 1 to 3: 128 bytes, 256 in this program's double
   int32_t dataBytes;             // file bytes a data sector holds: 125 or 253
-  bool writtenHere;              // a layout this program writes (create, add and delete)
+  bool writable;                 // one create writes (the two of other tools with the common layouts)
+                                 // and add and delete change: all but the older placement
 };
 
 // The geometry of an image file of `size` bytes, or nullptr when no layout has that size (for

@@ -11,7 +11,7 @@ namespace tool {
 namespace {
 
 constexpr const char* kHelp =
-    "usage: orbisdisk-image create [-f] [-d single|enhanced|double] IMAGE FILE...\n"
+    "usage: orbisdisk-image create [-f] [-d single|enhanced|double] [--common-layouts] IMAGE FILE...\n"
     "       orbisdisk-image add IMAGE FILE...\n"
     "       orbisdisk-image delete [-f] IMAGE NAME...\n"
     "       orbisdisk-image list [--json] IMAGE\n"
@@ -28,6 +28,9 @@ constexpr const char* kHelp =
     "         An existing IMAGE is replaced only when it is an ATR image or empty; -f replaces\n"
     "         any other file. The image is a data disk: its boot sectors are filler and it holds\n"
     "         no DOS, so boot a DOS disk first and use the image as a second drive.\n"
+    "         --common-layouts writes what other tools read as their own: double density as\n"
+    "         183952 bytes (128-byte boot sectors), enhanced density as 133136 bytes (1040\n"
+    "         sectors, DOS 2.5's second VTOC).\n"
     "add      adds the FILEs to the main directory of IMAGE, in its free sectors.\n"
     "delete   deletes the files NAMEd from IMAGE (a locked one only with -f): a NAME is the name\n"
     "         list shows, in any case, or the stored form in quotes that list shows for a name\n"

@@ -51,6 +51,7 @@ class Writer {
     if (cur_ <= layout_.sectors) WriteZeros(static_cast<uint32_t>(layout_.sectors - cur_ + 1) * layout_.recordsPerSector);
     WriteVtoc();
     WriteDirectory();
+    WriteSecondVtoc();
     if (Failed(-1)) return result_;
     dos_.FileClose(image_);
     if (Failed(-1)) return result_;
@@ -104,7 +105,9 @@ class Writer {
       PackLink(layout_, sector_, {static_cast<uint8_t>(k), remaining == 0 ? uint16_t{0} : next, static_cast<uint8_t>(want)});
       dos_.FileWriteBlock(image_, sector_, static_cast<uint32_t>(layout_.recordsPerSector));
       if (cur_ == layout_.lastBeforeSystem) WriteZeros(static_cast<uint32_t>(layout_.systemRecords));
+      if (layout_.gapSector != 0 && cur_ + 1 == layout_.gapSector) WriteZeros(static_cast<uint32_t>(layout_.recordsPerSector));
       if (Failed(-1)) return false;
+      lasts_[k] = cur_;
       cur_ = next;
       ++used_;
     }
@@ -126,6 +129,14 @@ class Writer {
     dos_.FileWriteBlock(image_, vtoc.bytes, 8);
   }
 
+  // DOS 2.5's second VTOC, in sector 1,024, where the layout has one.
+  void WriteSecondVtoc() {
+    if (layout_.secondVtocSector == 0) return;
+    Vtoc second = MakeSecondVtoc(layout_, used_);
+    dos_.FileSeek(image_, RecordOfSector(layout_, layout_.secondVtocSector));
+    dos_.FileWriteBlock(image_, second.bytes, 8);
+  }
+
   void WriteDirectory() {
     progress_.Report(ImageStep::kDirectory, {}, 0);
     uint8_t record[kRecordSize];
@@ -133,6 +144,8 @@ class Writer {
       if (layout_.density == kDoubleDensity && k % kEntriesPerBlock == 0) WriteZeros(8);
       DirectoryEntry e{};
       e.flags = files_[k].flags;
+      // DOS 2.5 flags a file that reaches above the gap so that DOS 2 leaves it alone.
+      if (layout_.secondVtocSector != 0 && lasts_[k] > layout_.gapSector) e.flags = static_cast<uint8_t>(0x03 | (e.flags & kFlagLocked));
       e.sectorCount = counts_[k];
       e.startSector = starts_[k];
       if (files_[k].entryName.size() == sizeof e.name) {
@@ -181,6 +194,7 @@ class Writer {
   uint32_t used_ = 0;
   uint16_t starts_[kDirectoryEntries] = {};
   uint16_t counts_[kDirectoryEntries] = {};
+  uint16_t lasts_[kDirectoryEntries] = {};  // the last sector of each file
   WriteResult result_;
 };
 
@@ -217,29 +231,33 @@ WriteResult CheckCapacity(const DensityLayout& layout, const std::vector<ImageSo
   return ok;
 }
 
-WriteResult CheckSelection(Density density, std::string_view imageName, const std::vector<ImageSource>& files) {
+WriteResult CheckSelection(const DensityLayout& layout, std::string_view imageName, const std::vector<ImageSource>& files) {
   if (files.empty()) return Refusal(WriteRefusal::kNoFiles, "NO FILES SELECTED");
   if (files.size() > kDirectoryEntries) return Refusal(WriteRefusal::kTooManyFiles, "MAXIMUM NUMBER OF FILES IS 64");
   std::string image = DosNameOf(imageName);
   for (size_t i = 0; i < files.size(); ++i)
     if (DosNameOf(files[i].name) == image)
       return Refusal(WriteRefusal::kFileIsImage, image + " IS THE IMAGE BEING WRITTEN", static_cast<int>(i));
-  return CheckCapacity(density, files);
+  return CheckCapacity(layout, files);
 }
 
 WriteResult WriteImage(Dos& dos, Density density, std::string_view imageName,
                        const std::vector<ImageSource>& filesInSelectionOrder, ImageProgress& progress) {
-  WriteResult check = CheckSelection(density, imageName, filesInSelectionOrder);
+  return WriteImage(dos, LayoutOf(density), imageName, filesInSelectionOrder, progress);
+}
+
+WriteResult WriteImage(Dos& dos, const DensityLayout& layout, std::string_view imageName,
+                       const std::vector<ImageSource>& filesInSelectionOrder, ImageProgress& progress) {
+  WriteResult check = CheckSelection(layout, imageName, filesInSelectionOrder);
   if (check.status != WriteStatus::kWritten) return check;
   DiskFile image;
   dos.FileAssign(image, imageName);
-  Writer writer(dos, LayoutOf(density), filesInSelectionOrder, progress);
+  Writer writer(dos, layout, filesInSelectionOrder, progress);
   return writer.Run(image);
 }
 
-WriteResult WriteImageAt(Dos& dos, Density density, const DiskFile& image,
+WriteResult WriteImageAt(Dos& dos, const DensityLayout& layout, const DiskFile& image,
                          const std::vector<ImageSource>& filesInOrder, ImageProgress& progress) {
-  const DensityLayout& layout = LayoutOf(density);
   WriteResult check = CheckCapacity(layout, filesInOrder);
   if (check.status != WriteStatus::kWritten) return check;
   Writer writer(dos, layout, filesInOrder, progress);

@@ -59,17 +59,20 @@ uint32_t StoredSectors(const DensityLayout& layout, const ImageSource& source);
 // The 11 directory characters of a PC name (padded or not): base to 8, extension to 3, no dot.
 void DirectoryNameOf(std::string_view pcName, char out[11]);
 // The checks that come before writing; status kWritten when the selection may be written.
-WriteResult CheckSelection(Density density, std::string_view imageName, const std::vector<ImageSource>& files);
+WriteResult CheckSelection(const DensityLayout& layout, std::string_view imageName, const std::vector<ImageSource>& files);
 // The limits of an image alone: at most 64 files, within the sectors a chain can reach.
 WriteResult CheckCapacity(Density density, const std::vector<ImageSource>& files);
 WriteResult CheckCapacity(const DensityLayout& layout, const std::vector<ImageSource>& files);
 
 WriteResult WriteImage(Dos& dos, Density density, std::string_view imageName,
                        const std::vector<ImageSource>& filesInSelectionOrder, ImageProgress& progress);
+// The same in any layout written (LayoutOf, CommonLayoutOf).
+WriteResult WriteImage(Dos& dos, const DensityLayout& layout, std::string_view imageName,
+                       const std::vector<ImageSource>& filesInSelectionOrder, ImageProgress& progress);
 // Writes the image bound to `image` (for a tool: FileAssignHostPath), refusing only what
 // CheckCapacity refuses: no files make an empty image, and the caller has made sure that no file
 // is the image itself.
-WriteResult WriteImageAt(Dos& dos, Density density, const DiskFile& image,
+WriteResult WriteImageAt(Dos& dos, const DensityLayout& layout, const DiskFile& image,
                          const std::vector<ImageSource>& filesInOrder, ImageProgress& progress);
 // Writes `bytes` whole as the image bound to `image`, through a temporary file as every image is
 // written; 0, or the DOS code of the failure (the older file stays as it was).

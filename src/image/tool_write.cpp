@@ -83,14 +83,14 @@ bool CheckCreateTarget(Io& io, const std::string& path, bool force, ImageTarget&
 }
 
 // Writes the image; the status, with the message of a refusal or a failure.
-int Write(Io& io, Density d, const ImageTarget& image, const Selection& s, WriteResult& r) {
-  std::string refusal = LimitsRefusal(LayoutOf(d), s);
+int Write(Io& io, const DensityLayout& layout, const ImageTarget& image, const Selection& s, WriteResult& r) {
+  std::string refusal = LimitsRefusal(layout, s);
   if (!refusal.empty()) return Refuse(io, refusal);
   Dos dos;
   NoProgress quiet;
   DiskFile f;
   dos.FileAssignHostPath(f, image.path);
-  r = WriteImageAt(dos, d, f, s.sources, quiet);
+  r = WriteImageAt(dos, layout, f, s.sources, quiet);
   if (r.status == WriteStatus::kWritten) return kDone;
   const std::string left = image.identity.exists ? image.shown + " is kept as it was" : "nothing was written";
   if (r.status == WriteStatus::kRefused) {
@@ -124,9 +124,9 @@ bool OpenForChange(Io& io, host::NameLookup& names, const std::string& arg, Chan
   std::string why = w.lock.LockAndRead(w.file.path, w.image);
   if (!why.empty()) return Refuse(io, Shown(arg) + ": " + why), false;
   const ImageGeometry& g = *w.image.geometry;
-  if (!g.writtenHere)
-    return Refuse(io, Shown(arg) + ": " + LayoutWords(g) + " (" + std::to_string(g.fileSize) +
-                          " bytes) is another tool's layout; add and delete write only the layouts create writes"),
+  if (!g.writable)
+    return Refuse(io, Shown(arg) + ": " + LayoutWords(g) +
+                          ": add and delete change no image in this placement; extract its files and create the image anew"),
            false;
   w.target.path = w.lock.RealPath();
   w.target.shown = Shown(w.file.path);
@@ -209,13 +209,17 @@ LoadedImage Reread(const Change& w) {
 int CreateCommand(Io& io, const std::vector<std::string>& args) {
   CommandLine line;
   int status = kDone;
-  if (!ReadCommandLine(io, args, {{'d', true, nullptr, true}, {'f', true, nullptr, false}}, line, status)) return status;
+  if (!ReadCommandLine(io, args, {{'d', true, nullptr, true}, {'f', true, nullptr, false}, {'c', false, "common-layouts", false}},
+                       line, status))
+    return status;
   Density density = kSingleDensity;
-  bool force = false;
+  bool force = false, common = false;
   for (const GivenOption& o : line.options) {
     if (o.letter == 'f') force = true;
+    if (o.letter == 'c') common = true;
     if (o.letter == 'd' && !ParseDensity(o.value, density)) return WrongUsage(io, "-d takes single, enhanced or double");
   }
+  const DensityLayout& layout = WrittenLayoutOf(density, common);
   if (line.operands.size() < 2) return WrongUsage(io, "create needs an image name and at least one file");
   ImageTarget image;
   if (!CheckCreateTarget(io, line.operands[0], force, image)) return kRefused;
@@ -224,10 +228,10 @@ int CreateCommand(Io& io, const std::vector<std::string>& args) {
   std::vector<std::string> files(line.operands.begin() + 1, line.operands.end());
   if (!AddFiles(io, names, files, image.identity, {}, selection)) return kRefused;
   WriteResult r;
-  if (int failed = Write(io, density, image, selection, r)) return failed;
-  io.out << "created " << image.shown << ": " << DensityWord(density) << " density, "
-         << Count(selection.sources.size(), "file", "files") << ", " << r.sectorsUsed << " of "
-         << LayoutOf(density).capacity << " sectors used\n";
+  if (int failed = Write(io, layout, image, selection, r)) return failed;
+  io.out << "created " << image.shown << ": " << LayoutWords(GeometryOfLayout(layout.layout)) << ", "
+         << Count(selection.sources.size(), "file", "files") << ", " << r.sectorsUsed << " of " << layout.capacity
+         << " sectors used\n";
   return kDone;
 }
 

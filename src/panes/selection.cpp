@@ -112,10 +112,12 @@ void BulkWalk(PaneContext& p, ButtonIndex button, Walk walk) {
 
 void UpdateCreateButtons(PaneContext& p) {
   const uint32_t sectors = p.pc.PcSelected128;
-  SetButtonState(p, kCreateSingleButton,
-                 sectors <= static_cast<uint32_t>(LayoutOf(kSingleDensity).linkableCapacity) ? kButtonReady : kButtonDisabled);
-  SetButtonState(p, kCreateEnhancedButton,
-                 sectors <= static_cast<uint32_t>(LayoutOf(kEnhancedDensity).linkableCapacity) ? kButtonReady : kButtonDisabled);
+  // The capacities of the layouts the CREATE buttons write.
+  auto holds = [&](Density d) {
+    return sectors <= static_cast<uint32_t>(WrittenLayoutOf(d, p.buttons.CommonLayouts).linkableCapacity);
+  };
+  SetButtonState(p, kCreateSingleButton, holds(kSingleDensity) ? kButtonReady : kButtonDisabled);
+  SetButtonState(p, kCreateEnhancedButton, holds(kEnhancedDensity) ? kButtonReady : kButtonDisabled);
 }
 
 void ToggleSelection(PaneContext& p) {

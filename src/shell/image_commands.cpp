@@ -142,7 +142,8 @@ bool CreateImage(Program& p, Density density) {
   if (p.buttons.ButtonStates[button] != kButtonReady) return RefuseTooBig(p, density);
   SetBusy(p, button, true);
   StatusLineProgress progress(p);
-  const WriteResult result = WriteImage(p.dos, density, p.buttons.ImageFileName, MarkedPcFiles(p.pc), progress);
+  const WriteResult result = WriteImage(p.dos, WrittenLayoutOf(density, p.buttons.CommonLayouts), p.buttons.ImageFileName,
+                                        MarkedPcFiles(p.pc), progress);
   p.console.CatchUpMouse();  // the work looked at no input: clicks made meanwhile are gone
   if (result.status == WriteStatus::kWritten) {
     ShowMessage(p, "IMAGE CREATED", colours::kResultMessage, true);

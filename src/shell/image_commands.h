@@ -2,7 +2,7 @@
 // busy button, every step of the engine on the status line, and the result message.
 //
 // CreateImage writes ImageFileName in the current directory from the marked PC files in the
-// order of their marks. A selection the engine refuses (a file whose size changed since the scan,
+// order of their marks, in the density's layout (with CommonLayouts, the one other tools read). A selection the engine refuses (a file whose size changed since the scan,
 // a marked file that is the image itself) is reported by name and nothing is written; any other
 // failure (the image cannot be created, a full disk, a write-protected medium) ends the program
 // with the run-time error report, the older image of that name left as it was.

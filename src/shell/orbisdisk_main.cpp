@@ -1,5 +1,6 @@
 // Program entry: the command line, then the terminal back end under the program object.
-//   orbisdisk [DIR]            the program, started in DIR (else in the current directory)
+//   orbisdisk [--common-layouts] [DIR]   the program, started in DIR (else in the current directory);
+//                                        CREATE writes the layouts other tools read
 //   orbisdisk --help | --version
 // All the command line decides happens before the terminal is touched: a DIR that cannot be
 // entered gives "orbisdisk: DIR: no such directory" (or the reason) on standard error and status
@@ -23,7 +24,7 @@
 namespace {
 
 constexpr char kUsage[] =
-    "usage: orbisdisk [DIR]\n"
+    "usage: orbisdisk [--common-layouts] [DIR]\n"
     "       orbisdisk --help | --version\n";
 
 constexpr char kAbout[] =
@@ -36,11 +37,16 @@ constexpr char kAbout[] =
     "give the focus to the PC list or the image; Enter enters a directory or marks a file; Space\n"
     "marks and moves down; A select all, C clear all, X extract, S/E/D create a single, enhanced\n"
     "or double density image, F the image's file name, H help, R rescan, Q quit. The mouse works\n"
-    "where the terminal reports it. The manual page orbisdisk(1) tells the rest.\n";
+    "where the terminal reports it. The manual page orbisdisk(1) tells the rest.\n"
+    "\n"
+    "--common-layouts  CREATE DOUBLE writes 183952-byte images (128-byte boot sectors) and CREATE\n"
+    "                  ENHANCED 133136-byte ones (1040 sectors, DOS 2.5's second VTOC), the\n"
+    "                  layouts other tools and emulators read, instead of 184336 and 143376 bytes.\n";
 
 struct CommandLine {
   enum class What { kRun, kHelp, kVersion, kWrong } what = What::kRun;
   bool dirGiven = false;
+  bool commonLayouts = false;
   std::string dir;      // kRun, dirGiven: where to start
   std::string problem;  // kWrong: what is wrong, already printable
 };
@@ -59,6 +65,8 @@ CommandLine ReadCommandLine(int argc, char** argv) {
     } else if (options && (arg == "--version" || arg == "-V")) {
       line.what = CommandLine::What::kVersion;
       return line;
+    } else if (options && arg == "--common-layouts") {
+      line.commonLayouts = true;
     } else if (options && arg.size() > 1 && arg[0] == '-') {
       line.what = CommandLine::What::kWrong;
       line.problem = "unknown option " + orbis::PrintableHost(arg);
@@ -126,5 +134,6 @@ int main(int argc, char** argv) {
   orbis::TerminalBackend backend;
   orbis::Platform platform(backend);
   orbis::Program program(platform);
+  program.buttons.CommonLayouts = line.commonLayouts;
   return orbis::RunProgram(program);
 }

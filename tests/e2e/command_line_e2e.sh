@@ -29,7 +29,7 @@ run -V
 [ "$rc" = 0 ] && [ "$out" = "orbisdisk $VERSION" ] || fail "-V: status $rc, out '$out'"
 
 run --help
-if [ "$rc" = 0 ] && [ "$(head -1 "$WORK/out")" = "usage: orbisdisk [DIR]" ] && grep -q "orbisdisk(1)" "$WORK/out" && [ -z "$err" ]; then
+if [ "$rc" = 0 ] && [ "$(head -1 "$WORK/out")" = "usage: orbisdisk [--common-layouts] [DIR]" ] && grep -q "orbisdisk(1)" "$WORK/out" && [ -z "$err" ]; then
   pass "--help: usage on standard output, status 0"
 else
   fail "--help: status $rc, first line '$(head -1 "$WORK/out")', err '$err'"
