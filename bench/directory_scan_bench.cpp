@@ -1,7 +1,10 @@
 // The directory scan on directories of 10,000 and 100,000 entries, with valid 8.3 names and with
-// long names (one file in five a single-density image), each beside the floor measured in the
-// same run: listing the directory with one stat per entry and reading each image's header and
-// catalogue area (VTOC and directory sectors) once. Also:
+// long names (one file in five a single-density image), and on one of 10,000 whose images are of
+// the five sizes in turn (92,176, 133,136 with DOS 2.5, 143,376, 183,952, and 184,336, whose
+// chains tell its placement), each beside the floor measured in the same run: listing the
+// directory with one stat per entry and reading each image's header and catalogue area (sector 1,
+// VTOC and directory sectors; DOS 2.5's second VTOC; the whole of a 184,336-byte image) once.
+// Also:
 // - memory: resident size (VmRSS, and VmHWM for the peak) of a fresh process after one scan, less
 //   that of a process that scanned an empty directory, per entry;
 // - alias assignment alone, 200,000 long names beside 200,000 valid 8.3 names;
@@ -41,9 +44,6 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr int kImageEvery = 5;
-constexpr off_t kImageSize = 92176;
-constexpr off_t kVtocOffset = 16 + 359 * 128;
-constexpr size_t kCatalogueBytes = 9 * 128;  // VTOC and the eight directory sectors
 
 double MsSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
@@ -51,24 +51,58 @@ void WriteAt(int fd, const void* data, size_t n, off_t at) {
   if (::pwrite(fd, data, n, at) != static_cast<ssize_t>(n)) std::perror("pwrite"), std::exit(1);
 }
 
-void MakeImage(int fd) {
-  uint8_t header[16] = {0x96, 0x02, 0x80, 0x16, 0x80, 0x00};
+// The five image sizes and where their catalogues lie.
+struct ImageKind {
+  off_t size;
+  int sectorSize;
+  bool shortBoot;     // sectors 1 to 3 of 128 bytes
+  off_t vtoc;         // the VTOC's byte (sector 360; in this program's enhanced density 359 first)
+  size_t catalogue;   // the VTOC and directory bytes read from there
+  uint8_t vtocCode;
+  uint16_t total;
+  off_t secondVtoc;   // DOS 2.5's sector 1,024, or 0
+};
+constexpr ImageKind kSingle{92176, 128, true, 16 + 359 * 128, 9 * 128, 2, 708, 0};
+constexpr ImageKind kKinds[5] = {
+    kSingle,
+    {133136, 128, true, 16 + 359 * 128, 9 * 128, 2, 1010, 16 + 1023 * 128},
+    {143376, 128, true, 16 + 358 * 128, 10 * 128, 3, 1011, 0},
+    {183952, 256, true, 16 + 3 * 128 + 356 * 256, 9 * 256, 2, 708, 0},
+    {184336, 256, false, 16 + 3 * 128 + 356 * 256, 9 * 256, 2, 706, 0},
+};
+
+off_t SectorAt(const ImageKind& k, uint32_t n) {
+  if (k.sectorSize == 256 && !k.shortBoot && (n < 358 || n > 368)) return 16 + static_cast<off_t>(n - 1) * 256;
+  if (n <= 3) return 16 + static_cast<off_t>(n - 1) * 128;
+  return 16 + 3 * 128 + static_cast<off_t>(n - 4) * k.sectorSize;
+}
+
+// An image of kind `k` holding two one-sector files (sectors 4 and 5) whose chains hold.
+void MakeImage(int fd, const ImageKind& k) {
+  const uint32_t paragraphs = static_cast<uint32_t>(k.size - 16) / 16;
+  uint8_t header[16] = {0x96, 0x02, static_cast<uint8_t>(paragraphs), static_cast<uint8_t>(paragraphs >> 8),
+                        static_cast<uint8_t>(k.sectorSize), static_cast<uint8_t>(k.sectorSize >> 8)};
   WriteAt(fd, header, sizeof header, 0);
-  uint8_t vtoc[128] = {2, 0xC3, 0x02, 0xC1, 0x02};
-  WriteAt(fd, vtoc, sizeof vtoc, kVtocOffset);
+  uint8_t vtoc[128] = {k.vtocCode, static_cast<uint8_t>(k.total), static_cast<uint8_t>(k.total >> 8)};
+  WriteAt(fd, vtoc, sizeof vtoc, SectorAt(k, 360));
   uint8_t entries[128] = {};
   const uint8_t entry[16] = {0x42, 1, 0, 4, 0, 'H', 'E', 'L', 'L', 'O', ' ', ' ', ' ', 'T', 'X', 'T'};
   std::memcpy(entries, entry, 16);
   std::memcpy(entries + 16, entry, 16);
   entries[16 + 3] = 5;
-  WriteAt(fd, entries, sizeof entries, kVtocOffset + 128);
-  if (::ftruncate(fd, kImageSize) != 0) std::perror("ftruncate"), std::exit(1);
+  WriteAt(fd, entries, sizeof entries, SectorAt(k, 361));
+  for (uint32_t n : {4u, 5u}) {  // count 5, next 0, the file number of entries 0 and 1
+    const uint8_t link[3] = {static_cast<uint8_t>((n - 4) << 2), 0, 5};
+    WriteAt(fd, link, sizeof link, SectorAt(k, n) + k.sectorSize - 3);
+  }
+  if (::ftruncate(fd, k.size) != 0) std::perror("ftruncate"), std::exit(1);
 }
 
 struct DirectorySet {
   int files;
   bool shortNames;  // valid 8.3 names (f0000001.bin) or long ones (file00001.bin)
   std::string path;
+  bool fiveSizes = false;  // the images of the five sizes in turn, else all of single density
 };
 
 // `files` files, one in five an image; 8.3 names such as F0000001.BIN, or names such as
@@ -86,7 +120,7 @@ void BuildDirectory(const DirectorySet& set) {
     int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0) std::perror(name), std::exit(1);
     if (image) {
-      MakeImage(fd);
+      MakeImage(fd, set.fiveSizes ? kKinds[(i / kImageEvery) % 5] : kSingle);
     } else if (::ftruncate(fd, (i * 37) % 20000) != 0) {
       std::perror("ftruncate"), std::exit(1);
     }
@@ -122,6 +156,18 @@ Result Scan() {
   return p.Scan();
 }
 
+// What the floor reads of an image: the header and sector 1, the VTOC and the directory, DOS 2.5's
+// second VTOC; of 184,336 bytes the whole file, whose chains tell its placement.
+bool FloorReads(int fd, const ImageKind& k) {
+  static std::vector<uint8_t> whole(184336);
+  if (!k.shortBoot) return host::Pread(fd, whole.data(), whole.size(), 0) == static_cast<ssize_t>(whole.size());
+  uint8_t start[16 + 128], catalogue[9 * 256], second[128];
+  if (host::Pread(fd, start, sizeof start, 0) != static_cast<ssize_t>(sizeof start) || start[0] != 0x96 || start[1] != 0x02)
+    return false;
+  if (host::Pread(fd, catalogue, k.catalogue, k.vtoc) != static_cast<ssize_t>(k.catalogue)) return false;
+  return k.secondVtoc == 0 || host::Pread(fd, second, sizeof second, k.secondVtoc) == static_cast<ssize_t>(sizeof second);
+}
+
 // The least the scan must do: list, stat each entry, read each image's header and catalogue.
 Result Floor() {
   uint64_t calls = host::callCount;
@@ -137,12 +183,13 @@ Result Floor() {
       at += d->d_reclen;
       if (d->d_name[0] == '.') continue;
       struct stat st;
-      if (host::StatAt(dir, d->d_name, &st) != 0 || st.st_size != kImageSize) continue;
+      if (host::StatAt(dir, d->d_name, &st) != 0) continue;
+      const ImageKind* kind = nullptr;
+      for (const ImageKind& k : kKinds)
+        if (st.st_size == k.size) kind = &k;
+      if (!kind) continue;
       int fd = host::OpenAt(dir, d->d_name, O_RDONLY);
-      uint8_t header[16], catalogue[kCatalogueBytes];
-      if (host::Pread(fd, header, sizeof header, 0) == 16 && header[0] == 0x96 && header[1] == 0x02 &&
-          host::Pread(fd, catalogue, sizeof catalogue, kVtocOffset) == static_cast<ssize_t>(sizeof catalogue))
-        ++images;
+      if (FloorReads(fd, *kind)) ++images;
       host::Close(fd);
     }
   }
@@ -218,8 +265,9 @@ long StraceCalls(const std::string& self, const char* mode) {
 void ReportScans(const std::vector<DirectorySet>& sets, int rounds, const std::string& self, bool useStrace) {
   if (::chdir(sets.front().path.c_str()) != 0 || ::chdir("../empty") != 0) std::exit(1);
   const Memory empty = MeasureMemory(self);
-  std::printf("\nthe scan beside its floor, best of %d rounds (one file in %d an image)\n", rounds, kImageEvery);
-  std::printf("  %-7s %-5s %9s %9s %6s  %-18s  %s\n", "entries", "names", "scan ms", "floor ms", "ratio",
+  std::printf("\nthe scan beside its floor, best of %d rounds (one file in %d an image: of single density, or of\n"
+              "the five sizes in turn)\n", rounds, kImageEvery);
+  std::printf("  %-7s %-10s %9s %9s %6s  %-18s  %s\n", "entries", "names", "scan ms", "floor ms", "ratio",
               "calls/entry s / f", "bytes/entry above an empty directory: after the scan, at the peak");
   for (const DirectorySet& set : sets) {
     if (::chdir(set.path.c_str()) != 0) std::exit(1);
@@ -234,8 +282,9 @@ void ReportScans(const std::vector<DirectorySet>& sets, int rounds, const std::s
     const double n = set.files;
     const double after = 1024.0 * ((m.after - m.before) - (empty.after - empty.before)) / n;
     const double peak = 1024.0 * ((m.peak - m.before) - (empty.peak - empty.before)) / n;
-    std::printf("  %7d %-5s %9.1f %9.1f %5.2fx  %6.3f / %6.3f     %6.0f, %6.0f (of which the program heap %.0f)%s\n",
-                set.files, set.shortNames ? "8.3" : "long", s.ms, f.ms, s.ms / f.ms, s.calls / n, f.calls / n, after,
+    std::printf("  %7d %-10s %9.1f %9.1f %5.2fx  %6.3f / %6.3f     %6.0f, %6.0f (of which the program heap %.0f)%s\n",
+                set.files, set.fiveSizes ? "8.3, five" : set.shortNames ? "8.3" : "long", s.ms, f.ms, s.ms / f.ms,
+                s.calls / n, f.calls / n, after,
                 peak, (m.heap - empty.heap) / n, s.images == f.images ? "" : "  (images read differ!)");
     if (useStrace && set.files <= 10000) {
       long idle = StraceCalls(self, "idle"), scan = StraceCalls(self, "scan"), floor = StraceCalls(self, "floor");
@@ -329,10 +378,11 @@ int main(int argc, char** argv) {
     for (bool shortNames : {true, false})
       if (files <= 10000 || !small)
         sets.push_back({files, shortNames, root + "/" + (shortNames ? "short" : "long") + std::to_string(files)});
+  sets.insert(sets.begin() + 2, {10000, true, root + "/five10000", true});
   std::printf("building the directories in %s ...\n", root.c_str());
   for (const DirectorySet& set : sets) BuildDirectory(set);
   fs::create_directories(root + "/empty");
-  const std::string titleParent = sets.back().path;
+  const std::string titleParent = (sets.back().fiveSizes ? sets[sets.size() - 2] : sets.back()).path;
   fs::create_directories(titleParent + "/empty");
   fs::create_directories(titleParent + "/an empty folder");
   const std::string self = fs::absolute(argv[0]).string();
