@@ -214,10 +214,6 @@ void DirectoryNameOf(std::string_view pcName, char out[11]) {
   std::copy_n(ext.begin(), std::min<size_t>(ext.size(), 3), out + 8);
 }
 
-WriteResult CheckCapacity(Density density, const std::vector<ImageSource>& files) {
-  return CheckCapacity(LayoutOf(density), files);
-}
-
 WriteResult CheckCapacity(const DensityLayout& layout, const std::vector<ImageSource>& files) {
   if (files.size() > kDirectoryEntries) return Refusal(WriteRefusal::kTooManyFiles, "MAXIMUM NUMBER OF FILES IS 64");
   uint64_t total = 0;

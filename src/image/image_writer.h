@@ -1,5 +1,6 @@
 // The image writer: a new ATR image of one density holding PC files of the current directory,
-// in the order given, byte for byte in the layout of atr_format.h. The image is written through
+// in the order given, byte for byte in a layout of atr_format.h: this program's (LayoutOf), or
+// one other tools read as their own (CommonLayoutOf: DOS 2.5's second VTOC and 0x03 flags there). The image is written through
 // the DOS services to a temporary file that replaces an older file of its name only when complete;
 // a refusal writes nothing and a failure abandons the image, so an older image stays as it was.
 //
@@ -61,7 +62,6 @@ void DirectoryNameOf(std::string_view pcName, char out[11]);
 // The checks that come before writing; status kWritten when the selection may be written.
 WriteResult CheckSelection(const DensityLayout& layout, std::string_view imageName, const std::vector<ImageSource>& files);
 // The limits of an image alone: at most 64 files, within the sectors a chain can reach.
-WriteResult CheckCapacity(Density density, const std::vector<ImageSource>& files);
 WriteResult CheckCapacity(const DensityLayout& layout, const std::vector<ImageSource>& files);
 
 WriteResult WriteImage(Dos& dos, Density density, std::string_view imageName,
