@@ -22,6 +22,7 @@ namespace fs = std::filesystem;
 using namespace imagetest;
 using testing::RunTool;
 using testing::ToolRun;
+namespace atr = testing::atr;
 
 struct Layout {
   const char* what;
@@ -136,8 +137,6 @@ TEST(ForeignLayouts, EnhancedDensityOf1040SectorsWithMyDos) {
   b.File(1, "TOP     DAT", 0x46, Join(Sectors(1020, 1025), Sectors(1038, 1040)), files[1].second);
   ExpectRead(l, b, files);
 }
-
-namespace atr = testing::atr;
 
 // The older placement of a 184,336-byte double-density image: 128-byte boot sectors, the data
 // sectors 384 bytes earlier than this program puts them, 384 bytes of padding at the end.

@@ -205,20 +205,6 @@ void ExpectListedLengthsExtracted(const std::string& image) {
 
 namespace atr = testing::atr;
 
-// A MyDOS disk with sub-directories: README.TXT, then GAMES holding PAC.COM and ARCADE (holding
-// INV.COM), then DOCS, empty.
-atr::Builder MyDosWithSubdirectories(const atr::Shape& shape) {
-  atr::Builder b(shape, atr::System::kMyDos);
-  const size_t data = static_cast<size_t>(shape.sectorSize - 3);
-  b.File(361, 0, "README  TXT", 0x42, atr::Run(4, 5), PatternBytes(data + 10));
-  b.Subdirectory(361, 1, "GAMES      ", 6);
-  b.File(6, 0, "PAC     COM", 0x42, atr::Run(14, 16), PatternBytes(data * 2 + 1, 1));
-  b.Subdirectory(6, 1, "ARCADE     ", 17);
-  b.File(17, 0, "INV     COM", 0x42, {25}, PatternBytes(30, 2));
-  b.Subdirectory(361, 2, "DOCS       ", 376);
-  return b;
-}
-
 TEST(ImageCheck, SoundDisksOfOtherToolsAreClean) {
   ScratchDir dir;
   // DOS 2.0S and 2.0D leave junk in the VTOC past their bitmap (bytes 100 to 127): bit 7 of byte
@@ -249,7 +235,7 @@ TEST(ImageCheck, SoundDisksOfOtherToolsAreClean) {
   // Sub-directories are read: their sectors and their files' chains are in use.
   for (const atr::Shape* shape : {&atr::kSingle, &atr::kCommonDouble, &atr::kDriveEnhanced}) {
     SCOPED_TRACE(shape->fileSize);
-    WriteHostFile("SUBS.ATR", MyDosWithSubdirectories(*shape).Finish());
+    WriteHostFile("SUBS.ATR", atr::GamesTree(*shape).Finish());
     ToolRun c = RunTool({"check", "SUBS.ATR"});
     EXPECT_EQ(c.status, 0) << c.out;
     EXPECT_EQ(Count(c.out, "\n"), 1) << c.out;
@@ -291,7 +277,7 @@ TEST(ImageCheck, ProblemLinesNameTheirFilesWithTheirPaths) {
   };
   for (const Damage& d : damages) {
     SCOPED_TRACE(d.what);
-    std::vector<uint8_t> image = MyDosWithSubdirectories(atr::kSingle).Finish();
+    std::vector<uint8_t> image = atr::GamesTree(atr::kSingle).Finish();
     d.apply(image);
     WriteHostFile("BAD.ATR", image);
     ToolRun r = RunTool({"check", "BAD.ATR"});

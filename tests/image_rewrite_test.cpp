@@ -159,26 +159,21 @@ TEST(ImageRewrite, EveryRefusalLeavesTheImageAsItWas) {
 
 namespace atr = testing::atr;
 
-// A MyDOS disk as other tools leave one: a file, a sub-directory holding a file and another
-// sub-directory, a file left open, entries of flags that are not files here, and a locked file.
+// A MyDOS disk as other tools leave one: the files and sub-directories of GamesTree, files left
+// open, entries of flags that are not files here, and a locked file.
 std::vector<uint8_t> DiskInUse(std::function<void(atr::Builder&)> damage = nullptr) {
-  atr::Builder b(atr::kSingle, atr::System::kMyDos);
-  b.File(361, 0, "A       BIN", 0x42, atr::Run(4, 6), PatternBytes(300));
-  b.Subdirectory(361, 1, "SUB        ", 20);
-  b.File(20, 0, "INNER   TXT", 0x42, atr::Run(30, 31), PatternBytes(200, 1));
-  b.Subdirectory(20, 1, "DEEP       ", 40);
-  b.File(40, 0, "D       BIN", 0x42, {50}, PatternBytes(90, 2));
+  atr::Builder b = atr::GamesTree(atr::kSingle);
   const std::vector<std::pair<uint8_t, std::vector<uint16_t>>> others = {
       {0x43, atr::Run(60, 62)}, {0x40, atr::Run(70, 71)}, {0x41, {80}}, {0x47, atr::Run(90, 91)},
       {0x02, {100}},            {0x03, {110}},            {0x44, {120}}};
-  int index = 2;
+  int index = 3;
   for (const auto& [flags, sectors] : others) {
     std::string name = "FLAGS" + std::to_string(flags) + "     ";
     b.File(361, index++, name.substr(0, 8) + "DAT", flags, sectors, PatternBytes(sectors.size() * 100, flags));
   }
   b.Subdirectory(361, index++, "ODD     DIR", 130);
   b.Entry(361, index - 1, 0x50, "ODD     DIR", 8, 130);  // in use and a sub-directory
-  b.File(361, index, "LOCK    BIN", 0x62, {7}, PatternBytes(20, 3));
+  b.File(361, index, "LOCK    BIN", 0x62, {26}, PatternBytes(20, 3));
   if (damage) damage(b);
   return b.Finish();
 }
@@ -231,12 +226,12 @@ TEST(ImageRewrite, AddAndDeleteKeepEveryEntryInUseWithItsSectors) {
   }
   {
     WriteHostFile("D.ATR", disk);
-    ToolRun d = RunTool({"delete", "D.ATR", "A.BIN"});
+    ToolRun d = RunTool({"delete", "D.ATR", "README.TXT"});
     ASSERT_EQ(d.status, 0) << d.err;
     const std::vector<uint8_t> after = ReadHostFile("D.ATR");
-    ExpectKept(disk, after, {"A.BIN"});
+    ExpectKept(disk, after, {"README.TXT"});
     const uint8_t* vtoc = after.data() + atr::SectorAt(atr::kSingle, 360);
-    for (uint32_t s = 4; s <= 6; ++s) EXPECT_NE(vtoc[10 + s / 8] & (0x80 >> (s % 8)), 0) << "sector " << s << " still in use";
+    for (uint32_t s = 4; s <= 5; ++s) EXPECT_NE(vtoc[10 + s / 8] & (0x80 >> (s % 8)), 0) << "sector " << s << " still in use";
   }
   // A locked file is deleted only when forced, as DOS refuses it.
   WriteHostFile("D.ATR", disk);
@@ -259,19 +254,19 @@ TEST(ImageRewrite, AnEntryWhoseSectorsCannotBeFoundStopsEveryChange) {
   };
   const std::vector<Case> cases = {
       {"an open file whose chain leaves the image", [](atr::Builder& b) { b.Sector(61)[126] = 0xF0; b.Sector(61)[125] |= 3; },
-       "directory entry 2 (FLAGS67.DAT, flags 0x43): its sectors cannot be found (the sector chain names sector 1008, which "
+       "directory entry 3 (FLAGS67.DAT, flags 0x43): its sectors cannot be found (the sector chain names sector 1008, which "
        "is not in the image)"},
-      {"a file of the sub-directory whose chain loops", [](atr::Builder& b) { b.Sector(31)[126] = 30; },
-       "SUB>INNER.TXT is damaged (the sector chain loops at sector 30)"},
-      {"a sub-directory inside itself", [](atr::Builder& b) { b.Entry(40, 1, 0x10, "BACK       ", 8, 20); },
-       "SUB>DEEP>BACK is a sub-directory that cannot be read (its sectors 20 to 27 are those of a directory read already)"},
+      {"a file of the sub-directory whose chain loops", [](atr::Builder& b) { b.Sector(16)[126] = 14; },
+       "GAMES>PAC.COM is damaged (the sector chain loops at sector 14)"},
+      {"a sub-directory inside itself", [](atr::Builder& b) { b.Entry(17, 1, 0x10, "BACK       ", 8, 6); },
+       "GAMES>ARCADE>BACK is a sub-directory that cannot be read (its sectors 6 to 13 are those of a directory read already)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::vector<uint8_t> disk = DiskInUse(c.damage);
     WriteHostFile("D.ATR", disk);
     for (std::vector<std::string> args : {std::vector<std::string>{"add", "D.ATR", "NEW.BIN"},
-                                          std::vector<std::string>{"delete", "D.ATR", "A.BIN"}}) {
+                                          std::vector<std::string>{"delete", "D.ATR", "README.TXT"}}) {
       ToolRun r = RunTool(args);
       EXPECT_EQ(r.status, 1);
       EXPECT_EQ(r.err, "orbisdisk-image: D.ATR: " + c.why + "; nothing was changed\n");

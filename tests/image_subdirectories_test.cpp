@@ -21,17 +21,7 @@ using namespace imagetest;
 using testing::RunTool;
 using testing::ToolRun;
 
-// README.TXT; GAMES holding PAC.COM and ARCADE (holding INV.COM); DOCS, empty.
-atr::Builder Tree() {
-  atr::Builder b(atr::kSingle, atr::System::kMyDos);
-  b.File(361, 0, "README  TXT", 0x42, atr::Run(4, 5), PatternBytes(140));
-  b.Subdirectory(361, 1, "GAMES      ", 6);
-  b.File(6, 0, "PAC     COM", 0x42, atr::Run(14, 16), PatternBytes(251, 1));
-  b.Subdirectory(6, 1, "ARCADE     ", 17);
-  b.File(17, 0, "INV     COM", 0x42, {25}, PatternBytes(30, 2));
-  b.Subdirectory(361, 2, "DOCS       ", 376);
-  return b;
-}
+atr::Builder Tree() { return atr::GamesTree(atr::kSingle); }
 
 TEST(ImageSubdirectories, ListShowsThemWithPaths) {
   ScratchDir dir;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "atr_builder.h"
 #include "image/atr_format.h"
 #include "scratch_directory.h"
 
@@ -21,11 +22,7 @@ namespace orbis::imagetest {
 using ScratchDir = testing::ScratchDirectory;
 
 // Byte i of a test file of n bytes (the rule of the shared fixtures).
-inline std::vector<uint8_t> PatternBytes(size_t n, unsigned salt = 0) {
-  std::vector<uint8_t> v(n);
-  for (size_t i = 0; i < n; ++i) v[i] = static_cast<uint8_t>((i * 31 + n * 7 + 11 + salt) % 256);
-  return v;
-}
+inline std::vector<uint8_t> PatternBytes(size_t n, unsigned salt = 0) { return testing::atr::Pattern(n, salt); }
 
 inline void WriteHostFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -17,12 +17,6 @@ namespace {
 
 namespace atr = orbis::testing::atr;
 
-std::vector<uint8_t> Pattern(size_t n, unsigned salt) {
-  std::vector<uint8_t> v(n);
-  for (size_t i = 0; i < n; ++i) v[i] = static_cast<uint8_t>((i * 31 + n * 7 + 11 + salt) % 256);
-  return v;
-}
-
 bool Write(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -35,7 +29,7 @@ struct Maker {
   // A file of the image at `sectors`, and its bytes under expect/.
   void File(atr::Builder& b, uint32_t directory, int index, const char* stored, uint8_t flags,
             const std::vector<uint16_t>& sectors, size_t size, unsigned salt, const char* name) {
-    std::vector<uint8_t> data = Pattern(size, salt);
+    std::vector<uint8_t> data = atr::Pattern(size, salt);
     b.File(directory, index, stored, flags, sectors, data);
     ok = Write(expect + "/" + name, data) && ok;
   }
