@@ -199,12 +199,13 @@ LoadResult LoadImageBytes(std::vector<uint8_t> bytes, LoadedImage& image, bool r
     return r;
   }
   // 184,336 bytes: this program's placement or the older one, whichever its chains fit.
-  LoadedImage older;
-  Read(older, bytes, GeometryOfLayout(ImageLayout::kOlderDouble));
   Read(image, std::move(bytes), *geometry);
   if (image.sign != FileSystemSign::kDos) return r;
-  const Fit own = FitOf(image), old = FitOf(older);
+  const Fit own = FitOf(image);
   if (own.Holds()) return r;
+  LoadedImage older;
+  Read(older, image.bytes, GeometryOfLayout(ImageLayout::kOlderDouble));
+  const Fit old = FitOf(older);
   if (old.Holds() || old.sound > own.sound) {
     image = std::move(older);
     return r;
