@@ -63,11 +63,14 @@ constexpr const char* kHelp =
     "Exit status: 0 done; 1 refused, a problem found, a file not extracted, or an image or the\n"
     "output that could not be read or written; 2 wrong usage.\n";
 
+bool AsksForHelp(const std::string& word) { return word == "--help" || word == "-h" || word == "help"; }
+bool AsksForVersion(const std::string& word) { return word == "--version" || word == "-V"; }
+
 int Dispatch(Io& io, const std::vector<std::string>& args) {
   if (args.empty()) return WrongUsage(io, "a command is needed");
   const std::string& word = args[0];
-  if (word == "--help" || word == "-h" || word == "help") return PrintHelp(io);
-  if (word == "--version" || word == "-V") return PrintVersion(io);
+  if (AsksForHelp(word)) return PrintHelp(io);
+  if (AsksForVersion(word)) return PrintVersion(io);
   if (word == "create") return CreateCommand(io, args);
   if (word == "add") return AddCommand(io, args);
   if (word == "delete") return DeleteCommand(io, args);
@@ -91,6 +94,10 @@ int PrintVersion(Io& io) {
 }
 
 }  // namespace tool
+
+bool AnswersAtOnce(const std::vector<std::string>& args) {
+  return !args.empty() && (tool::AsksForHelp(args[0]) || tool::AsksForVersion(args[0]));
+}
 
 int RunImageTool(const std::vector<std::string>& args, ToolText& out, ToolText& err) {
   tool::Io io{out, err};

@@ -19,5 +19,8 @@ namespace orbis {
 // args: the words after the program name. Messages go to err, listings and summaries to out; out
 // is flushed at the end, and a failure to write it is reported on err (status 1).
 int RunImageTool(const std::vector<std::string>& args, ToolText& out, ToolText& err);
+// Whether `args` ask for --help or --version, which print plain ASCII and write no file: nothing
+// needs setting up for them (no signal handlers, no look at the locale).
+bool AnswersAtOnce(const std::vector<std::string>& args);
 
 }  // namespace orbis

@@ -86,16 +86,40 @@ std::vector<int> EndingSignals() {
 
 std::vector<int> CrashSignals() { return {std::begin(kCrashSignals), std::end(kCrashSignals)}; }
 
-void CatchEndingSignals(void (*handler)(int), int flags) {
+void CatchEndingSignals(void (*handler)(int), int flags, void (*fileSizeHandler)(int, siginfo_t*, void*)) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   action.sa_flags = flags;
-  for (int sig : EndingSignals()) {
-    struct sigaction now {};
-    if (sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN && !haveReplaced[sig]) continue;
-    Put(sig, action);
+  struct sigaction fileSize = action;
+  if (fileSizeHandler != nullptr) {
+    fileSize.sa_sigaction = fileSizeHandler;
+    fileSize.sa_flags = flags | SA_SIGINFO;
   }
+  // One call a signal, the disposition it replaces read by that same call; a signal found ignored
+  // gets its SIG_IGN back at once. They are held off meanwhile: one that comes in between is
+  // handled, once the pass is done, by what the pass left (and an ignored one is discarded).
+  const std::vector<int> signals = EndingSignals();
+  sigset_t all, before;
+  sigemptyset(&all);
+  for (int sig : signals) sigaddset(&all, sig);
+  sigprocmask(SIG_BLOCK, &all, &before);
+  for (int sig : signals) {
+    const struct sigaction& mine = sig == SIGXFSZ ? fileSize : action;
+    if (haveReplaced[sig]) {  // caught again: what was there first is what goes back
+      sigaction(sig, &mine, nullptr);
+      continue;
+    }
+    struct sigaction previous {};
+    if (sigaction(sig, &mine, &previous) != 0) continue;
+    if (!(previous.sa_flags & SA_SIGINFO) && previous.sa_handler == SIG_IGN) {
+      sigaction(sig, &previous, nullptr);  // ignored by whoever started the program (nohup): it stays so
+      continue;
+    }
+    replaced[sig] = previous;
+    haveReplaced[sig] = true;
+  }
+  sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 void RestoreEndingSignals() {

@@ -15,6 +15,7 @@
 // CatchCrashSignals with its terminal restore as the emergency step.
 #pragma once
 
+#include <csignal>
 #include <vector>
 
 namespace orbis {
@@ -25,9 +26,11 @@ std::vector<int> EndingSignals();
 std::vector<int> CrashSignals();
 
 // Puts `handler` on every ending signal but those ignored when it is first called (nohup: a
-// signal the caller of the program ignores stays ignored); RestoreEndingSignals gives back what
-// it replaced.
-void CatchEndingSignals(void (*handler)(int), int flags);
+// signal the caller of the program ignores stays ignored), in one pass of one call a signal (two
+// for an ignored one); `fileSizeHandler`, when given, goes on SIGXFSZ instead (with SA_SIGINFO).
+// RestoreEndingSignals gives back what it replaced.
+void CatchEndingSignals(void (*handler)(int), int flags,
+                        void (*fileSizeHandler)(int, siginfo_t*, void*) = nullptr);
 void RestoreEndingSignals();
 
 // The crash signals remove the noted temporary files, run the emergency step and then take their

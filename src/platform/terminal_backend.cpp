@@ -92,17 +92,6 @@ void OnFileSizeSignal(int sig, siginfo_t* info, void*) {
   OnEndingSignal(sig);
 }
 
-void TellWritesPastTheSizeLimitApart() {
-  struct sigaction now {};
-  if (sigaction(SIGXFSZ, nullptr, &now) != 0 || (now.sa_flags & SA_SIGINFO) || now.sa_handler != OnEndingSignal)
-    return;  // ignored from the start (nohup): it stays so
-  struct sigaction action {};
-  action.sa_sigaction = OnFileSizeSignal;
-  action.sa_mask = now.sa_mask;
-  action.sa_flags = now.sa_flags | SA_SIGINFO;
-  sigaction(SIGXFSZ, &action, nullptr);
-}
-
 void OpenSignalPipe() {
   if (signalPipe[0] >= 0) return;
   if (pipe(signalPipe) != 0) {
@@ -122,14 +111,18 @@ void InstallSignalHandlers() {
   action.sa_handler = NotePipe;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
+  sigset_t noted, before;
+  sigemptyset(&noted);
+  for (int sig : kNotedSignals) sigaddset(&noted, sig);
+  sigprocmask(SIG_BLOCK, &noted, &before);
   for (int i = 0; i < 3; ++i) {
+    sigaction(kNotedSignals[i], &action, &previousNoted[i]);
     // A stop that was ignored when the program started (no job control) stays ignored.
-    sigaction(kNotedSignals[i], nullptr, &previousNoted[i]);
     notedCaught[i] = !(kNotedSignals[i] == SIGTSTP && previousNoted[i].sa_handler == SIG_IGN);
-    if (notedCaught[i]) sigaction(kNotedSignals[i], &action, nullptr);
+    if (!notedCaught[i]) sigaction(kNotedSignals[i], &previousNoted[i], nullptr);
   }
-  CatchEndingSignals(OnEndingSignal, SA_RESTART);
-  TellWritesPastTheSizeLimitApart();
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  CatchEndingSignals(OnEndingSignal, SA_RESTART, OnFileSizeSignal);
   SetEmergencyStep(EmergencyRestore);
   CatchCrashSignals();
 }
