@@ -153,8 +153,10 @@ void EndBySignal(int sig) {
 }
 
 void EndOnSignals() {
-  CatchEndingSignals(EndBySignal, 0);
-  CatchCrashSignals();
+  BeforeFirstNote([] {
+    CatchEndingSignals(EndBySignal, 0);
+    CatchCrashSignals();
+  });
 }
 
 }  // namespace orbis

@@ -47,7 +47,10 @@ void SetEmergencyStep(void (*step)());
 [[noreturn]] void EndBySignal(int sig);
 
 // For a program without a terminal: every ending signal ends it through EndBySignal, and the
-// crash signals are caught as above.
+// crash signals are caught as above, from just before its first temporary file gets a name
+// (temporary_files.h) on. Until then a signal's own default does all the handler would: a run
+// that writes no file under a temporary name (no write, or only files without a name until they
+// are complete) sets up no handler at all.
 void EndOnSignals();
 
 }  // namespace orbis

@@ -30,6 +30,7 @@ struct Slot {
 };
 
 Slot slots[kSlots];
+void (*beforeFirstNote)() = nullptr;
 
 bool AllDigits(std::string_view s) {
   if (s.empty()) return false;
@@ -156,7 +157,13 @@ bool IsStaleTemporaryFileName(std::string_view name) {
   return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 
+void BeforeFirstNote(void (*step)()) { beforeFirstNote = step; }
+
 bool NoteTemporaryFile(int dirFd, std::string_view name) {
+  if (void (*step)() = beforeFirstNote) {
+    beforeFirstNote = nullptr;
+    step();
+  }
   if (name.empty() || name.size() >= kNameBytes) return false;
   for (Slot& s : slots) {
     if (s.used) continue;

@@ -40,6 +40,9 @@ uint64_t RandomBits();
 bool NoteTemporaryFile(int dirFd, std::string_view name);
 // Takes that file out of the table (nothing when it is not in it).
 void ForgetTemporaryFile(int dirFd, std::string_view name);
+// Runs `step` once, just before the next file is noted (nullptr: nothing): what must be in place
+// before a temporary file has a name, and not sooner (the signal handlers of ending_signals.h).
+void BeforeFirstNote(void (*step)());
 // Removes every noted file and empties the table. Async-signal-safe.
 void RemoveNotedTemporaryFiles();
 // The files noted now (for tests).
