@@ -46,7 +46,6 @@ void ExpectRead(const Layout& l, AtrBuilder& b, const std::vector<std::pair<std:
   EXPECT_EQ(check.out.substr(check.out.rfind('\n', check.out.size() - 2) + 1), "X.ATR: " + l.checked + "\n") << check.out;
   fs::create_directory("out");
   ToolRun x = RunTool({"extract", "X.ATR", "-C", "out"});
-  fs::current_path("..");
   ASSERT_EQ(x.status, 0) << x.err;
   for (const auto& [name, data] : files) {
     EXPECT_EQ(ReadHostFile("out/" + name), data) << name;
@@ -70,7 +69,6 @@ void ExpectRead(const Layout& l, AtrBuilder& b, const std::vector<std::pair<std:
   EXPECT_EQ(again.status, 0) << again.out;
   fs::create_directory("out2");
   ToolRun x2 = RunTool({"extract", "X.ATR", "-C", "out2"});
-  fs::current_path("..");
   ASSERT_EQ(x2.status, 0) << x2.err;
   for (size_t i = 1; i < files.size(); ++i) EXPECT_EQ(ReadHostFile("out2/" + files[i].first), files[i].second);
   EXPECT_EQ(ReadHostFile("out2/NEW.BIN"), PatternBytes(700, 9));
@@ -179,7 +177,6 @@ TEST(ForeignLayouts, TheOlderPlacementOf184336ByteDoubleDensity) {
       EXPECT_NE(c2.out.find("note: the header counts the sectors without the 384 bytes of padding"), std::string::npos);
       fs::create_directory("out");
       ToolRun x = RunTool({"extract", "OLD.ATR", "-C", "out"});
-      fs::current_path("..");
       ASSERT_EQ(x.status, 0) << x.err;
       for (const auto& [name, data] : files) EXPECT_EQ(ReadHostFile("out/" + name), data) << name;
       // add and delete write only this program's placement: they leave this one alone.

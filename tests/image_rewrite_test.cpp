@@ -59,7 +59,6 @@ void ExpectAddDeleteExtract(const OtherToolImage& f, const std::vector<uint8_t>&
   EXPECT_EQ(ListedNames("DISK.ATR"), before);
   fs::create_directory("out");
   ToolRun x = RunTool({"extract", "DISK.ATR", "-C", "out"});
-  fs::current_path("..");
   ASSERT_EQ(x.status, 0) << x.err;
   for (int n : {1, 126, 250, 5000, 50000}) EXPECT_EQ(ReadHostFile("out/F" + std::to_string(n) + ".BIN"), PatternBytes(n));
   EXPECT_FALSE(HostFileExists("out/F125.BIN"));

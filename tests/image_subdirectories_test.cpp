@@ -57,7 +57,6 @@ TEST(ImageSubdirectories, ExtractWritesThemIntoDirectoriesOfTheirNames) {
   WriteHostFile("T.ATR", Tree().Finish());
   fs::create_directory("all");
   ToolRun x = RunTool({"extract", "T.ATR", "-C", "all"});
-  fs::current_path("..");
   ASSERT_EQ(x.status, 0) << x.err;
   EXPECT_EQ(x.out, "extracted README.TXT (140 bytes)\nextracted GAMES (sub-directory)\n"
                    "extracted GAMES>PAC.COM (251 bytes)\nextracted GAMES>ARCADE (sub-directory)\n"
@@ -69,7 +68,6 @@ TEST(ImageSubdirectories, ExtractWritesThemIntoDirectoriesOfTheirNames) {
   // A sub-directory asked for brings what it holds; a path brings one file.
   fs::create_directory("some");
   ToolRun s = RunTool({"extract", "T.ATR", "-C", "some", "games>arcade", "GAMES>PAC.COM"});
-  fs::current_path("..");
   ASSERT_EQ(s.status, 0) << s.err;
   EXPECT_EQ(ReadHostFile("some/GAMES/PAC.COM"), PatternBytes(251, 1));
   EXPECT_EQ(ReadHostFile("some/GAMES/ARCADE/INV.COM"), PatternBytes(30, 2));
@@ -91,7 +89,6 @@ TEST(ImageSubdirectories, WhatStandsInTheWayIsNeitherReplacedNorFollowed) {
   for (const char* target : {"file/x", "link"}) {
     SCOPED_TRACE(target);
     ToolRun x = RunTool({"extract", "T.ATR", "-C", target});
-    fs::current_path(fs::path("..") / (std::string(target) == "file/x" ? ".." : ""));
     EXPECT_EQ(x.status, 1);
     std::string what = std::string(target) == "link" ? "a symbolic link" : "a file";
     EXPECT_NE(x.err.find("GAMES: not extracted: " + what + " of that name is in the way\n"), std::string::npos) << x.err;
@@ -122,7 +119,6 @@ TEST(ImageSubdirectories, NamesThatLeadOutAndLoopsAreReadOnceAndNotFollowed) {
             "8     6  sub-directory, not read: its sectors 6 to 13 are those of a directory read already");
   fs::create_directories("in/deep");
   ToolRun x = RunTool({"extract", "T.ATR", "-C", "in/deep"});
-  fs::current_path("../..");
   EXPECT_EQ(x.status, 1);
   EXPECT_NE(x.err.find("\"..      .   \": not extracted: not a valid 8.3 name\n"), std::string::npos) << x.err;
   EXPECT_NE(x.err.find("\"A/B     .   \": not extracted: not a valid 8.3 name\n"), std::string::npos) << x.err;

@@ -193,7 +193,6 @@ TEST(ImageTool, CommandTable) {
     for (const std::string& a : c.args) shown += a + " ";
     SCOPED_TRACE(shown);
     Expect(c, RunTool(c.args));
-    fs::current_path(here);  // extract -C changes into DIR
   }
   EXPECT_EQ(ReadHostFile("IMAGE.ATR"), PatternBytes(50));
   EXPECT_TRUE(HostFileExists("out dir/my image.atr"));
@@ -259,7 +258,6 @@ TEST(ImageTool, NamesOutsideAsciiBothWays) {
   ToolRun x = RunTool({"extract", "U.ATR", "-C", "out", "\xC3\xA4\xC3\xB6\xC3\xBC.txt"});
   ASSERT_EQ(x.status, 0) << x.err;
   EXPECT_EQ(x.out, "extracted \xC3\x84\xC3\x96\xC3\x9C.TXT (40 bytes)\n");
-  fs::current_path("..");
   EXPECT_EQ(ReadHostFile("out/\xC3\x84\xC3\x96\xC3\x9C.TXT"), PatternBytes(40));
   EXPECT_EQ(RunTool({"delete", "U.ATR", "\xC3\x84\xC3\x96\xC3\x9C.TXT"}).status, 0);
   EXPECT_EQ(RunTool({"list", "--json", "U.ATR"}).out.find("entries\": [\n"), std::string::npos);
@@ -291,6 +289,7 @@ TEST(ImageTool, AFileTooLargeIsNamedInWordsAndEveryFileNotWrittenIsListed) {
     EXPECT_EQ(x.out, "extracted F1.BIN (8000 bytes)\nextracted F2.BIN (16000 bytes)\n");
     EXPECT_NE(x.err.find("F3.BIN: file too large (DOS error 101); not extracted: F3.BIN, F4.BIN"), std::string::npos)
         << x.err;
+    fs::current_path("out");
     ToolRun c = RunTool({"create", "../big\x1b.atr", "../F4.BIN"});  // from out/: the image would pass the limit
     EXPECT_EQ(c.status, 1);
     EXPECT_NE(c.err.find("../big?.atr: file too large (DOS error 101); nothing was written"), std::string::npos) << c.err;
@@ -438,7 +437,6 @@ TEST(ImageTool, OptionsAreReadAsGetoptReadsThem) {
     for (const std::string& a : c.args) shown += a + " ";
     SCOPED_TRACE(shown);
     Expect(c, RunTool(c.args));
-    fs::current_path(dir.Path());
   }
   EXPECT_FALSE(HostFileExists("D5.ATR"));
   EXPECT_EQ(ReadHostFile("out/F.BIN"), PatternBytes(10));
@@ -460,7 +458,6 @@ TEST(ImageTool, AnEntryDoesNotReplaceTheFileJustExtractedUnderItsName) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"extract", "TWO.ATR", "-C", "out"}, {"extract", "TWO.ATR", "-C", "out", "a.bin"}}) {
     ToolRun x = RunTool(args);
-    fs::current_path(dir.Path());
     EXPECT_EQ(x.status, 1);
     EXPECT_EQ(x.out, "extracted A.BIN (300 bytes)\n");
     EXPECT_NE(x.err.find("A.BIN: not extracted: it would replace the file A.BIN just extracted from an earlier entry"),
@@ -502,7 +499,6 @@ TEST(ImageTool, BidirectionalControlsAndWhereTheLocaleIsNotUtf8AllButAsciiAreSho
   EXPECT_NE(l.out.find("\n?31M.BIN "), std::string::npos) << l.out;
   fs::create_directory("out");
   ToolRun x = RunTool({"extract", "U.ATR", "-C", "out"});
-  fs::current_path(dir.Path());
   EXPECT_EQ(x.out, "extracted ???.TXT (40 bytes)\nextracted ?31M.BIN (0 bytes)\n");
   EXPECT_EQ(ReadHostFile("out/\xC3\x84\xC3\x96\xC3\x9C.TXT"), PatternBytes(40));  // the files keep their names
   ToolRun e = RunTool({"create", "NEW.ATR", "gh\xC3\xA9st.bin"});

@@ -26,6 +26,7 @@
 
 #include "image_test_support.h"
 #include "platform/dos_files.h"
+#include "platform/output_directory.h"
 #include "platform/stale_temporaries.h"
 #include "platform/temporary_files.h"
 #include "unprivileged.h"
@@ -125,6 +126,46 @@ TEST(ReplacementFiles, AFileLandsInTheDirectoryOfItsCreateWhenThatIsSwappedForAL
         EXPECT_EQ(Text(moved / "F1.BIN"), "new");
       }
     }
+  }
+}
+
+// orbisdisk-image's extraction opens DIR once and reaches every file and sub-directory from it:
+// DIR moved and a link to another directory put in its place between the open and the writes
+// changes nothing of where they land, over a file or as a new one.
+TEST(ReplacementFiles, ExtractedFilesLandInTheDirectoriesOpenedWhenThoseAreSwappedForLinks) {
+  ScratchDir scratch;
+  int n = 0;
+  for (const WriteMode& mode : kWriteModes) {
+    NamedTemporariesOnly only(mode.named);
+    SCOPED_TRACE(mode.what);
+    const fs::path base = fs::current_path() / ("case" + std::to_string(++n));
+    const fs::path out = base / "out", moved = base / "out.moved", elsewhere = base / "elsewhere";
+    fs::create_directories(out / "GAMES");
+    fs::create_directories(elsewhere / "GAMES");
+    WriteHostFile(out / "OLD.BIN", {'o', 'l', 'd'});
+    OutputDirectories dirs;
+    int err = 0;
+    const int top = dirs.Open(out.string(), err);
+    ASSERT_GE(top, 0) << err;
+    OutputDirectories::Made how;
+    const int games = dirs.Subdirectory(top, "GAMES", how, err);
+    ASSERT_GE(games, 0) << err;
+    EXPECT_EQ(how, OutputDirectories::Made::kThere);
+    fs::rename(out, moved);
+    fs::create_directory_symlink(elsewhere, out);
+    const int docs = dirs.Subdirectory(top, "DOCS", how, err);  // made after the swap: in the moved one
+    ASSERT_GE(docs, 0) << err;
+    EXPECT_EQ(how, OutputDirectories::Made::kMade);
+    for (const auto& [dir, name] : {std::pair{top, "OLD.BIN"}, {top, "NEW.BIN"}, {games, "PAC.COM"}, {docs, "A.TXT"}}) {
+      const TargetLook look = dirs.Look(dir, name);
+      ASSERT_EQ(look.err, 0);
+      EXPECT_EQ(dirs.Write(dir, name, look, "new", 3).err, 0) << name;
+    }
+    EXPECT_EQ(Names(elsewhere), std::vector<std::string>{"GAMES"});
+    EXPECT_EQ(Names(elsewhere / "GAMES"), std::vector<std::string>{});
+    EXPECT_EQ(Names(moved), (std::vector<std::string>{"DOCS", "GAMES", "NEW.BIN", "OLD.BIN"}));
+    for (const fs::path& f : {moved / "OLD.BIN", moved / "NEW.BIN", moved / "GAMES" / "PAC.COM", moved / "DOCS" / "A.TXT"})
+      EXPECT_EQ(Text(f.string()), "new") << f;
   }
 }
 

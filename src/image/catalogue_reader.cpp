@@ -93,29 +93,42 @@ CatalogueRead Made(Dos& dos, DiskFile& f, ImageCatalogue* cat) {
   return r;
 }
 
+CatalogueRead Status(CatalogueStatus status, FileSystemSign sign = FileSystemSign::kDos) {
+  CatalogueRead r;
+  r.status = status;
+  r.sign = sign;
+  return r;
+}
+
 // 184,336 bytes: the whole file, read as the tool reads it, for its chains to tell the placement.
 CatalogueRead ReadWhole(Dos& dos, Heap& heap, DiskFile& f, int32_t size) {
-  std::vector<uint8_t> bytes(static_cast<size_t>(size));
-  uint32_t got = 0;
-  dos.FileSeek(f, 0);
-  dos.FileReadBlock(f, bytes.data(), static_cast<uint32_t>(bytes.size() / kRecordSize), got);
-  if (int code = dos.FileIoError()) return Unreadable(dos, f, code);
-  if (static_cast<size_t>(got) * kRecordSize != bytes.size()) return Unreadable(dos, f, kDosReadPastEnd);
   LoadedImage image;
-  LoadImageBytes(std::move(bytes), image);
-  if (image.sign != FileSystemSign::kDos) return Refused(dos, f, CatalogueStatus::kNoFileSystem, image.sign);
-  if (image.placementUnclear) return Refused(dos, f, CatalogueStatus::kNoPlacement);
+  LoadResult loaded = LoadOpenImage(dos, f, size, image);
+  if (loaded.status == LoadStatus::kUnreadable) return Unreadable(dos, f, loaded.dosError);
+  CatalogueRead r = CatalogueOf(heap, image);
+  dos.FileClose(f);
+  dos.FileIoError();  // closing a file read to the end cannot lose anything
+  return r;
+}
+
+}  // namespace
+
+CatalogueRead CatalogueOf(Heap& heap, const LoadedImage& image) {
+  if (image.geometry == nullptr) return Status(CatalogueStatus::kNotAnImage);
+  if (image.sign != FileSystemSign::kDos) return Status(CatalogueStatus::kNoFileSystem, image.sign);
+  if (image.placementUnclear) return Status(CatalogueStatus::kNoPlacement);
+  if (heap.HeapLargestFree() <= sizeof(ImageCatalogue)) return Status(CatalogueStatus::kNoMemory);
   ImageCatalogue* cat = NewCatalogue(heap, *image.geometry, image.vtoc, image.TotalSectors(), image.FreeSectors());
-  if (!cat) return Refused(dos, f, CatalogueStatus::kNoMemory);
+  if (!cat) return Status(CatalogueStatus::kNoMemory);
   Builder list(heap, cat);
   for (const StoredEntry& e : image.files) {
     if (e.parent >= 0) continue;
     if (!list.Append(DecodeEntry(image.bytes.data() + e.offset))) break;
   }
-  return Made(dos, f, cat);
+  CatalogueRead r = Status(CatalogueStatus::kMade);
+  r.catalogue = cat;
+  return r;
 }
-
-}  // namespace
 
 CatalogueRead ReadCatalogue(Dos& dos, Heap& heap, std::string_view name, int32_t size) {
   DiskFile f;

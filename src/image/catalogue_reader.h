@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "image/image_catalogue.h"
+#include "image/loaded_image.h"
 #include "platform/dos_files.h"
 #include "platform/heap.h"
 
@@ -38,5 +39,7 @@ CatalogueRead ReadCatalogue(Dos& dos, Heap& heap, std::string_view name, int32_t
 // The same for an image the caller has bound (FileAssign, or FileAssignHostPath for a path given
 // to a tool); the binding stays closed.
 CatalogueRead ReadCatalogue(Dos& dos, Heap& heap, const DiskFile& image, int32_t size);
+// The catalogue of an image read whole already: the same the reader makes of its file.
+CatalogueRead CatalogueOf(Heap& heap, const LoadedImage& image);
 
 }  // namespace orbis

@@ -1,15 +1,15 @@
-// The extractor: one fixed sector buffer, a bitmap of the sectors a chain has followed, and one
-// block write of each sector's count of bytes to the PC file.
+// The extractor: the image read with one read, each file followed in memory into one buffer and
+// handed to the target whole.
 #include "image/file_extraction.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "image/sector_chains.h"
 #include "platform/short_names.h"
 
 namespace orbis {
 namespace {
-
-constexpr int kMaxSectors = 1120;  // the most sectors of any layout read
 
 std::string Printable(std::string_view s) {
   std::string out(s);
@@ -18,115 +18,106 @@ std::string Printable(std::string_view s) {
   return out;
 }
 
-class Extractor {
- public:
-  Extractor(Dos& dos, const ImageGeometry& geometry, ImageProgress& progress, ExtractTarget& target)
-      : dos_(dos), geometry_(geometry), progress_(progress), target_(target) {}
+std::string ImageWords(const DiskFile& image) { return "IMAGE " + UpperDosName(StripFillBlanks(image.name)); }
 
-  ExtractResult Run(const DiskFile& imageBinding, const std::vector<const AtariEntry*>& entries) {
-    image_ = imageBinding;
-    dos_.FileOpenRead(image_, kRecordSize);
-    if (int code = dos_.FileIoError()) {
-      Fatal(code, "IMAGE " + UpperDosName(StripFillBlanks(imageBinding.name)), -1);
-      return std::move(result_);
-    }
-    result_.files.reserve(entries.size());
-    for (size_t i = 0; i < entries.size() && !result_.fatal; ++i) ExtractOne(*entries[i], static_cast<int>(i) + 1);
-    dos_.FileClose(image_);
-    dos_.FileIoError();  // a file only read has nothing to lose on closing
-    return std::move(result_);
-  }
+void Fatal(ExtractResult& result, int code, const std::string& who, int entry) {
+  result.fatal = true;
+  result.dosError = code;
+  result.fatalEntry = entry;
+  result.message = Printable(who) + ": DOS ERROR " + std::to_string(code);
+}
 
- private:
-  void ExtractOne(const AtariEntry& entry, int number) {
-    ExtractedFile file;
-    file.outputName = OutputNameOf(entry.name);
-    file.dosName = DosOutputName(file.outputName);
-    progress_.Report(ImageStep::kExtracting, file.outputName, number);
-    if (file.dosName.empty()) return Skip(file, ExtractSkip::kBadName, 0);
-    // Writing it would replace the image while it is read.
-    if (!target_.Bind(dos_, image_, file.dosName, out_)) return Skip(file, ExtractSkip::kIsTheImage, 0);
-    dos_.FileCreate(out_, 1);
-    if (int code = dos_.FileIoError()) {
-      if (code == kDosFileNotFound || code == kDosPathNotFound || code == kDosAccessDenied) {
-        file.dosError = code;
-        return Skip(file, ExtractSkip::kNameRefused, 0);
-      }
-      return Fatal(code, file.dosName, Here());
-    }
-    if (!(entry.startSector == 0 && entry.sectorCount == 0) && !CopyChain(entry, file)) return;
-    dos_.FileClose(out_);
-    if (int code = dos_.FileIoError()) return Fatal(code, file.dosName, Here());
-    result_.files.push_back(std::move(file));
-  }
-
-  // Copies the chain of `entry` into out_; false when the file was skipped or a failure ended all.
-  bool CopyChain(const AtariEntry& entry, ExtractedFile& file) {
-    std::memset(visited_, 0, sizeof visited_);
-    const uint32_t r = static_cast<uint32_t>(geometry_.sectorSize / kRecordSize);
-    for (uint32_t n = entry.startSector;;) {
-      if (n == 0 || n > static_cast<uint32_t>(geometry_.sectors)) return Damaged(file, ExtractSkip::kSectorOutOfRange, n);
-      if (visited_[n / 8] & (1u << (n % 8))) return Damaged(file, ExtractSkip::kChainLoops, n);
-      visited_[n / 8] |= static_cast<uint8_t>(1u << (n % 8));
-      dos_.FileSeek(image_, RecordOfSector(geometry_, n));
-      uint32_t got = 0;
-      dos_.FileReadBlock(image_, sector_, r, got);
-      int code = dos_.FileIoError();
-      if (code == kDosReadPastEnd || (code == 0 && got < r)) return Damaged(file, ExtractSkip::kImageTooShort, n);
-      if (code) {
-        dos_.FileAbandon(out_);
-        Fatal(code, "IMAGE " + UpperDosName(StripFillBlanks(image_.name)), -1);
-        return false;
-      }
-      SectorLink link = ReadLink(sector_, geometry_.sectorSize, entry.flags);
-      if (link.count > geometry_.dataBytes) return Damaged(file, ExtractSkip::kCountTooLarge, n);
-      dos_.FileWriteBlock(out_, sector_, link.count);
-      if (int wcode = dos_.FileIoError()) {
-        dos_.FileAbandon(out_);
-        Fatal(wcode, file.dosName, Here());
-        return false;
-      }
-      file.bytes += link.count;
-      n = link.next;
-      if (n == 0) return true;
-    }
-  }
-
-  bool Damaged(ExtractedFile& file, ExtractSkip why, uint32_t sector) {
-    dos_.FileAbandon(out_);
-    dos_.FileIoError();
-    file.bytes = 0;
-    Skip(file, why, sector);
-    return false;
-  }
-
-  void Skip(ExtractedFile& file, ExtractSkip why, uint32_t sector) {
-    file.skip = why;
-    file.sector = static_cast<uint16_t>(sector);
-    result_.files.push_back(std::move(file));
-  }
-
-  // The place in the selection of the entry being extracted.
-  int Here() const { return static_cast<int>(result_.files.size()); }
-
-  void Fatal(int code, const std::string& who, int entry) {
-    result_.fatal = true;
-    result_.dosError = code;
-    result_.fatalEntry = entry;
-    result_.message = Printable(who) + ": DOS ERROR " + std::to_string(code);
-  }
-
-  Dos& dos_;
-  const ImageGeometry& geometry_;
-  ImageProgress& progress_;
-  ExtractTarget& target_;
-  DiskFile image_, out_;
-  uint8_t sector_[kMaxSectorSize];
-  uint8_t visited_[kMaxSectors / 8 + 1];
-  ExtractResult result_;
-};
+ExtractSkip SkipOf(ExtractTarget::Outcome outcome) {
+  return outcome == ExtractTarget::Outcome::kIsTheImage ? ExtractSkip::kIsTheImage : ExtractSkip::kNameRefused;
+}
 
 }  // namespace
+
+ExtractedFile ReadEntryFile(const LoadedImage& image, const AtariEntry& entry, std::vector<uint8_t>& data) {
+  ExtractedFile file;
+  file.outputName = OutputNameOf(entry.name);
+  file.dosName = DosOutputName(file.outputName);
+  data.clear();
+  if (file.dosName.empty()) {
+    file.skip = ExtractSkip::kBadName;
+    return file;
+  }
+  // Room for the sectors the entry counts, at most those of the image, at once: the buffer is
+  // not moved while it fills, and the next entries use it again.
+  const uint32_t counted = std::min<uint32_t>(entry.sectorCount, static_cast<uint32_t>(image.geometry->sectors));
+  data.reserve(static_cast<size_t>(counted) * static_cast<size_t>(image.geometry->dataBytes));
+  StoredEntry stored;
+  stored.flags = entry.flags;
+  stored.sectorCount = entry.sectorCount;
+  stored.startSector = entry.startSector;
+  const ChainWalk walk = WalkChain(image, stored, &data);
+  if (walk.Damaged()) {
+    data.clear();
+    file.skip = walk.damage;
+    file.sector = walk.damageSector;
+    return file;
+  }
+  file.bytes = walk.bytes;
+  return file;
+}
+
+ExtractResult ExtractEntries(Dos& dos, const LoadedImage& image, const DiskFile& imageFile,
+                             const std::vector<const AtariEntry*>& entriesInSelectionOrder, ImageProgress& progress,
+                             ExtractTarget& target) {
+  ExtractResult result;
+  result.files.reserve(entriesInSelectionOrder.size());
+  std::vector<uint8_t> data;
+  for (size_t i = 0; i < entriesInSelectionOrder.size(); ++i) {
+    const AtariEntry& entry = *entriesInSelectionOrder[i];
+    progress.Report(ImageStep::kExtracting, OutputNameOf(entry.name), static_cast<int>(i) + 1);
+    ExtractedFile file = ReadEntryFile(image, entry, data);
+    if (file.Extracted()) {
+      int code = 0;
+      const ExtractTarget::Outcome outcome = target.Write(dos, imageFile, file.dosName, data.data(), data.size(), code);
+      if (outcome == ExtractTarget::Outcome::kFailed) {
+        Fatal(result, code, file.dosName, static_cast<int>(i));
+        break;
+      }
+      if (outcome != ExtractTarget::Outcome::kWritten) {
+        file.skip = SkipOf(outcome);
+        file.dosError = code;
+        file.bytes = 0;
+      }
+    }
+    result.files.push_back(std::move(file));
+  }
+  return result;
+}
+
+ExtractResult ExtractEntries(Dos& dos, const DiskFile& image, const ImageGeometry& geometry,
+                             const std::vector<const AtariEntry*>& entriesInSelectionOrder, ImageProgress& progress,
+                             ExtractTarget& target) {
+  ExtractResult result;
+  DiskFile f = image;
+  dos.FileOpenRead(f, kRecordSize);
+  if (int code = dos.FileIoError()) {
+    Fatal(result, code, ImageWords(image), -1);
+    return result;
+  }
+  // Whatever the file holds up to the size of its layout: a sector past its end is the damage of
+  // the file that names it.
+  LoadedImage whole;
+  whole.geometry = &geometry;
+  whole.bytes.resize(static_cast<size_t>(geometry.fileSize));
+  uint32_t got = 0;
+  dos.FileReadBlock(f, whole.bytes.data(), static_cast<uint32_t>(whole.bytes.size() / kRecordSize), got);
+  if (int code = dos.FileIoError()) {
+    dos.FileClose(f);
+    dos.FileIoError();
+    Fatal(result, code, ImageWords(image), -1);
+    return result;
+  }
+  whole.bytes.resize(static_cast<size_t>(got) * kRecordSize);
+  result = ExtractEntries(dos, whole, f, entriesInSelectionOrder, progress, target);
+  dos.FileClose(f);
+  dos.FileIoError();  // a file only read has nothing to lose on closing
+  return result;
+}
 
 int ExtractResult::Skipped() const {
   int n = 0;
@@ -168,17 +159,29 @@ std::string SkipText(const ExtractedFile& file) {
   return who;
 }
 
-bool CurrentDirectoryTarget::Bind(Dos& dos, const DiskFile& image, const std::string& dosName, DiskFile& out) {
-  if (dos.SameHostFile(image, dosName)) return false;
+ExtractTarget::Outcome CurrentDirectoryTarget::Write(Dos& dos, const DiskFile& image, const std::string& dosName,
+                                                     const uint8_t* data, size_t n, int& dosError) {
+  if (dos.SameHostFile(image, dosName)) return Outcome::kIsTheImage;
+  DiskFile out;
   dos.FileAssign(out, dosName);
-  return true;
-}
-
-ExtractResult ExtractEntries(Dos& dos, const DiskFile& image, const ImageGeometry& geometry,
-                             const std::vector<const AtariEntry*>& entriesInSelectionOrder, ImageProgress& progress,
-                             ExtractTarget& target) {
-  Extractor extractor(dos, geometry, progress, target);
-  return extractor.Run(image, entriesInSelectionOrder);
+  dos.FileCreate(out, 1);
+  if (int code = dos.FileIoError()) {
+    dosError = code;
+    return code == kDosFileNotFound || code == kDosPathNotFound || code == kDosAccessDenied ? Outcome::kNameRefused
+                                                                                              : Outcome::kFailed;
+  }
+  dos.FileWriteBlock(out, data, static_cast<uint32_t>(n));
+  if (int code = dos.FileIoError()) {
+    dos.FileAbandon(out);
+    dosError = code;
+    return Outcome::kFailed;
+  }
+  dos.FileClose(out);
+  if (int code = dos.FileIoError()) {
+    dosError = code;
+    return Outcome::kFailed;
+  }
+  return Outcome::kWritten;
 }
 
 ExtractResult ExtractEntries(Dos& dos, const DiskFile& image, Density density,

@@ -214,15 +214,13 @@ LoadResult LoadImageBytes(std::vector<uint8_t> bytes, LoadedImage& image, bool r
   return r;
 }
 
-LoadResult LoadImage(Dos& dos, const DiskFile& file, int64_t size, LoadedImage& image, bool requireSignature) {
+LoadResult LoadOpenImage(Dos& dos, DiskFile& f, int64_t size, LoadedImage& image, bool requireSignature) {
   LoadResult r;
   if (GeometryOfSize(size) == nullptr) return r.status = LoadStatus::kNotAnImage, r;
   std::vector<uint8_t> bytes(static_cast<size_t>(size) + kRecordSize);
-  DiskFile f = file;
-  dos.FileOpenRead(f, kRecordSize);
   uint32_t got = 0;
+  dos.FileSeek(f, 0);
   dos.FileReadBlock(f, bytes.data(), static_cast<uint32_t>(bytes.size() / kRecordSize), got);
-  dos.FileClose(f);
   if (int code = dos.FileIoError()) {
     r.status = LoadStatus::kUnreadable;
     r.dosError = code;
@@ -236,6 +234,17 @@ LoadResult LoadImage(Dos& dos, const DiskFile& file, int64_t size, LoadedImage& 
   }
   bytes.resize(static_cast<size_t>(size));
   return LoadImageBytes(std::move(bytes), image, requireSignature);
+}
+
+LoadResult LoadImage(Dos& dos, const DiskFile& file, int64_t size, LoadedImage& image, bool requireSignature) {
+  if (GeometryOfSize(size) == nullptr) return {LoadStatus::kNotAnImage, 0};
+  DiskFile f = file;
+  dos.FileOpenRead(f, kRecordSize);
+  if (int code = dos.FileIoError()) return {LoadStatus::kUnreadable, code};
+  LoadResult r = LoadOpenImage(dos, f, size, image, requireSignature);
+  dos.FileClose(f);
+  dos.FileIoError();  // a file only read has nothing to lose on closing
+  return r;
 }
 
 }  // namespace orbis

@@ -96,6 +96,8 @@ struct LoadResult {
 // Without `requireSignature` a file of an image's size is read whatever its header holds (the
 // check reports it).
 LoadResult LoadImage(Dos& dos, const DiskFile& file, int64_t size, LoadedImage& image, bool requireSignature = true);
+// The same from the image file `file`, open for reading, which stays open.
+LoadResult LoadOpenImage(Dos& dos, DiskFile& file, int64_t size, LoadedImage& image, bool requireSignature = true);
 // The same from bytes already in memory (tests, fuzzing).
 LoadResult LoadImageBytes(std::vector<uint8_t> bytes, LoadedImage& image, bool requireSignature = true);
 

@@ -17,7 +17,6 @@ int CheckCommand(Io& io, const std::vector<std::string>& args) {
   if (line.operands.size() != 1) return WrongUsage(io, "check takes one image name");
   const std::string& arg = line.operands[0];
   const std::string notChecked = Shown(arg) + ": cannot be checked: ";
-  Dos dos;
   host::NameLookup names;
   NamedImage named;
   NamedFile file;
@@ -34,7 +33,7 @@ int CheckCommand(Io& io, const std::vector<std::string>& args) {
     io.out << Shown(arg) << ": 1 problem\n";
     return kRefused;
   }
-  if (std::string why = OpenNamedImage(dos, names, arg, named, false); !why.empty()) return Refuse(io, notChecked + why);
+  if (std::string why = OpenNamedImage(names, arg, named, false); !why.empty()) return Refuse(io, notChecked + why);
   int problems = 0, notes = 0;
   for (const CheckFinding& f : CheckImage(named.image)) {
     io.out << (f.problem ? "problem: " : "note: ") << f.text << "\n";

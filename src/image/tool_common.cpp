@@ -102,30 +102,48 @@ std::string UnreadableWords(const LoadedImage& image) {
          "or 128-byte ones and 384 bytes of padding at the end): its files cannot be read right";
 }
 
-std::string OpenNamedImage(Dos& dos, host::NameLookup& names, const std::string& arg, NamedImage& named,
-                           bool strict) {
+int ReadWholeFile(int fd, std::vector<uint8_t>& bytes, size_t size) {
+  // One byte more is asked for: a read of a regular file that gives less than asked has met the
+  // end, so a file of the size looked at is read with one call.
+  bytes.resize(size + 1);
+  size_t done = 0;
+  while (done <= size) {
+    ssize_t n = ::pread(fd, bytes.data() + done, size + 1 - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+    if (done == size) break;
+  }
+  bytes.resize(size);
+  return done == size ? 0 : EIO;
+}
+
+std::string OpenNamedImage(host::NameLookup& names, const std::string& arg, NamedImage& named, bool strict) {
   if (arg.empty()) return "an empty name names no image";
   if (int err = LookUpNamedFile(names, arg, named.file)) return SystemErrorText(err);
   const struct stat& st = named.file.st;
   if (S_ISDIR(st.st_mode)) return "is a directory";
   if (!S_ISREG(st.st_mode)) return "not a regular file";
-  named.absolutePath = named.file.path;
-  if (named.absolutePath[0] != '/') {
-    char cwd[PATH_MAX];
-    if (::getcwd(cwd, sizeof cwd) == nullptr) return SystemErrorText(errno);
-    named.absolutePath = std::string(cwd) + (cwd[1] ? "/" : "") + named.absolutePath;
+  const int fd = ::open(named.file.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return "cannot be read: " + DosErrorText(DosCodeFromErrno(errno));
+  std::vector<uint8_t> bytes;
+  if (GeometryOfSize(st.st_size) == nullptr) {
+    uint8_t header[16];
+    const bool sound = ::pread(fd, header, sizeof header, 0) == static_cast<ssize_t>(sizeof header);
+    ::close(fd);
+    return NotAnImageWords(st.st_size, sound ? header : nullptr);
   }
-  DiskFile f;
-  dos.FileAssignHostPath(f, named.absolutePath);
-  LoadResult r = LoadImage(dos, f, st.st_size, named.image, strict);
+  const int err = ReadWholeFile(fd, bytes, static_cast<size_t>(st.st_size));
+  ::close(fd);
+  // A file shorter now than when it was looked at: not the image it was.
+  if (err != 0) return "cannot be read: " + DosErrorText(err == EIO ? kDosReadPastEnd : DosCodeFromErrno(err));
+  LoadResult r = LoadImageBytes(std::move(bytes), named.image, strict);
   switch (r.status) {
     case LoadStatus::kLoaded: return strict ? UnreadableWords(named.image) : std::string();
-    case LoadStatus::kNotAnImage: {
-      uint8_t header[16];
-      return NotAnImageWords(st.st_size, ReadHeader(named.absolutePath, header) ? header : nullptr);
-    }
     case LoadStatus::kNoSignature: return "not an ATR image (no ATR signature)";
-    case LoadStatus::kUnreadable: return "cannot be read: " + DosFailureText(dos, r.dosError);
+    case LoadStatus::kNotAnImage:
+    case LoadStatus::kUnreadable: break;
   }
   return "cannot be read";
 }

@@ -62,14 +62,15 @@ bool FindNamedFile(Io& io, host::NameLookup& names, const std::string& arg, Name
 // An image named on the command line, read whole.
 struct NamedImage {
   NamedFile file;
-  std::string absolutePath;  // for reading it again after a change of directory
   LoadedImage image;
 };
-// Finds and reads the image `arg` names; "" when it is a readable image, else why not ("is a
-// directory", "not an ATR image (...)"), without the name. Not `strict` (check): a file of an
-// image's size is read whatever its header and its placement hold.
-std::string OpenNamedImage(Dos& dos, host::NameLookup& names, const std::string& arg, NamedImage& named,
-                           bool strict = true);
+// Finds and reads the image `arg` names, with one open and one read; "" when it is a readable
+// image, else why not ("is a directory", "not an ATR image (...)"), without the name. Not
+// `strict` (check): a file of an image's size is read whatever its header and its placement hold.
+std::string OpenNamedImage(host::NameLookup& names, const std::string& arg, NamedImage& named, bool strict = true);
+// Reads the open file `fd`, of `size` bytes, from its start into `bytes`, with one read where it
+// has that size; 0, or the errno (EIO when it is shorter or longer now).
+int ReadWholeFile(int fd, std::vector<uint8_t>& bytes, size_t size);
 // Why nothing may be read from `image`'s files, or "": no DOS 2 or MyDOS file system on it
 // ("no DOS 2 / MyDOS file system (SpartaDOS)"), or a 184,336-byte image whose chains fit neither
 // placement.

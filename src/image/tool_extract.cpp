@@ -1,17 +1,16 @@
 // extract: copies every entry, or those named, into files of the current directory (or of -C DIR)
 // under the names list shows; the files of a MyDOS sub-directory go into a directory of its name,
-// made there (a sub-directory asked for brings all it holds). Files are written under exactly
-// those host names, so that nothing but a file of that very name is replaced (and never the image
-// being read); a sub-directory's name is one DOS takes, so its directory stays inside the target,
-// and an existing one is used only when it is a directory itself, not a symbolic link. A damaged
-// entry, a name DOS would not take, a sub-directory that cannot be read or made, or an entry that
-// would replace the file just extracted for an earlier entry of the same name is skipped with a
-// message; a failure of the device (a full disk, a file past the size limit, a read-only file
-// system) ends the extraction, naming every selected entry not written. The entries are
-// extracted one at a time, each reported as soon as it is done.
-#include <sys/stat.h>
-#include <unistd.h>
-
+// made there (a sub-directory asked for brings all it holds). The image is the one read whole to
+// find its entries; each file is followed in it in memory and written with one write. DIR is
+// opened once and every file and sub-directory is reached from it by name (output_directory.h).
+// Files are written under exactly those host names, so that nothing but a file of that very name
+// is replaced (and never the image being read); a sub-directory's name is one DOS takes, so its
+// directory stays inside the target, and an existing one is used only when it is a directory
+// itself, not a symbolic link. A damaged entry, a name DOS would not take, a sub-directory that
+// cannot be read or made, or an entry that would replace the file just extracted for an earlier
+// entry of the same name is skipped with a message; a failure of the device (a full disk, a file
+// past the size limit, a read-only file system) ends the extraction, naming every selected entry
+// not written. The entries are extracted one at a time, each reported as soon as it is done.
 #include <cerrno>
 #include <map>
 
@@ -22,40 +21,12 @@
 #include "image/tool_commands.h"
 #include "image/tool_entry_args.h"
 #include "image/tool_options.h"
+#include "platform/dos_error_text.h"
 #include "platform/host_cp437.h"
+#include "platform/output_directory.h"
 
 namespace orbis::tool {
 namespace {
-
-// The host files of the entries, each under its name inside `directory` ("" or "GAMES/").
-class ExactNameTarget final : public ExtractTarget {
- public:
-  std::string directory;
-  bool Bind(Dos& dos, const DiskFile& image, const std::string& dosName, DiskFile& out) override {
-    std::string hostName = directory + host::Cp437ToUtf8(dosName);
-    struct stat a, b;
-    if (image.fd >= 0 && ::fstat(image.fd, &a) == 0 && ::stat(hostName.c_str(), &b) == 0 && SameFile(a, b)) return false;
-    dos.FileAssignHostPath(out, hostName);
-    return true;
-  }
-};
-
-// Whether a directory (or a link to one) stands at `path`.
-bool DirectoryInTheWay(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-std::string SkipWords(const ExtractedFile& f, const std::string& directory) {
-  switch (f.skip) {
-    case ExtractSkip::kBadName: return "not a valid 8.3 name";
-    case ExtractSkip::kNameRefused:
-      if (f.dosError == kDosAccessDenied && DirectoryInTheWay(directory + host::Cp437ToUtf8(f.dosName))) return "is a directory";
-      return "cannot be created: " + DosErrorText(f.dosError);
-    case ExtractSkip::kIsTheImage: return "it is the image being read";
-    default: return DamageWords(f.skip, f.sector);
-  }
-}
 
 AtariEntry NodeOf(const StoredEntry& e) {
   AtariEntry node{};
@@ -66,104 +37,98 @@ AtariEntry NodeOf(const StoredEntry& e) {
   return node;
 }
 
-// The files this run has extracted: their host paths and the host files they became, so that a
-// later entry of the same name (or one the file system takes for it) does not replace one of them.
+// The files this run has written: where (directory and name) and, as far as it has been learnt,
+// which file each became, so that a later entry of the same name, or one the file system takes
+// for it, does not replace one of them.
 class ExtractedSoFar {
  public:
-  // The printed name of the earlier entry whose file `path` would replace, or "".
-  std::string Replaced(const std::string& path) const {
-    if (written_.empty()) return {};
-    struct stat st;
-    bool exists = ::stat(path.c_str(), &st) == 0;
+  explicit ExtractedSoFar(const OutputDirectories& out) : out_(out) {}
+
+  // The printed name of the earlier entry whose file writing `name` in `dir` would replace;
+  // `look` is what stands there now. "" when none.
+  std::string Replaced(int dir, const std::string& name, const TargetLook& look) {
     for (const Written& w : written_)
-      if (w.path == path || (exists && w.dev == st.st_dev && w.ino == st.st_ino)) return w.shown;
+      if (w.dir == dir && w.name == name) return w.shown;
+    if (look.ino == 0) return {};  // nothing there: no file of this run
+    for (Written& w : written_) {
+      if (w.ino == 0) {  // a new file, not yet looked at again
+        const TargetLook now = out_.Look(w.dir, w.name);
+        w.dev = now.dev;
+        w.ino = now.ino;
+      }
+      if (w.dev == look.dev && w.ino == look.ino) return w.shown;
+    }
     return {};
   }
-  void Add(const std::string& path, const std::string& shown) {
-    struct stat st {};
-    ::stat(path.c_str(), &st);
-    written_.push_back({path, shown, st.st_dev, st.st_ino});
+  void Add(int dir, const std::string& name, const std::string& shown, const OutputDirectories::Written& as) {
+    written_.push_back({dir, name, shown, as.dev, as.ino});
   }
 
  private:
   struct Written {
-    std::string path, shown;
+    int dir;
+    std::string name, shown;
     dev_t dev;
     ino_t ino;
   };
+  const OutputDirectories& out_;
   std::vector<Written> written_;
 };
 
-// The host directories of the image's sub-directories, made as they are first needed. A
-// sub-directory's directory is its extract name inside its parent's; "" and the reason when it
-// cannot be had.
+// The host directories of the image's sub-directories, made as they are first needed: a
+// sub-directory's directory is its extract name inside its parent's.
 class Directories {
  public:
-  explicit Directories(const LoadedImage& image) : image_(image) {}
+  Directories(const LoadedImage& image, OutputDirectories& out, int top) : image_(image), out_(out), top_(top) {}
 
-  // The directory (with its "/") that files[k] goes into: "" for the main directory; false with
-  // `why` when it cannot be had.
-  bool DirectoryOf(size_t k, std::string& directory, std::string& why) {
+  // The directory that files[k] goes into; false with `why` when it cannot be had.
+  bool DirectoryOf(size_t k, int& dir, std::string& why) {
     const int parent = image_.files[k].parent;
-    if (parent < 0) return directory.clear(), true;
-    if (!Made(static_cast<size_t>(parent), directory, why)) {
-      why = "its directory " + PrintedEntryPath(image_, static_cast<size_t>(parent)) + " could not be made";
-      return false;
-    }
-    directory += "/";
-    return true;
+    if (parent < 0) return dir = top_, true;
+    if (Made(static_cast<size_t>(parent), dir, why)) return true;
+    why = "its directory " + PrintedEntryPath(image_, static_cast<size_t>(parent)) + " could not be made";
+    return false;
   }
 
-  // Makes the directory of the sub-directory files[k] (and those of its parents); its path.
-  bool Made(size_t k, std::string& path, std::string& why) {
+  // Makes the directory of the sub-directory files[k] (and those of its parents).
+  bool Made(size_t k, int& dir, std::string& why) {
     auto known = made_.find(k);
-    if (known != made_.end()) {
-      path = known->second.path;
-      why = known->second.why;
-      return why.empty();
-    }
-    Result r;
-    std::string parentDirectory;
-    const std::string name = ExtractName(image_.files[k].name);
-    if (!DirectoryOf(k, parentDirectory, r.why)) {
-    } else if (image_.Faulty(k)) {
-      r.why = "a sub-directory that cannot be read (" + SubdirectoryFaultWords(image_, k) + ")";
-    } else if (name.empty()) {
-      r.why = "not a valid 8.3 name";
-    } else {
-      r.path = parentDirectory + host::Cp437ToUtf8(name);
-      r.why = MakeDirectory(r.path);
-    }
-    made_[k] = r;
-    path = r.path;
-    why = r.why;
+    if (known == made_.end()) known = made_.emplace(k, Make(k)).first;
+    dir = known->second.dir;
+    why = known->second.why;
     return why.empty();
   }
 
  private:
   struct Result {
-    std::string path, why;
+    int dir = -1;
+    std::string why;
   };
 
-  // "" when `path` is a directory now (made, or one already there), else why not.
-  static std::string MakeDirectory(const std::string& path) {
-    if (::mkdir(path.c_str(), 0777) == 0) return {};
-    const int err = errno;
-    struct stat st;
-    if (err == EEXIST && ::lstat(path.c_str(), &st) == 0) {
-      if (S_ISDIR(st.st_mode)) return {};
-      if (S_ISLNK(st.st_mode)) return "a symbolic link of that name is in the way";
-      return "a file of that name is in the way";
-    }
-    return "cannot be made: " + SystemErrorText(err);
+  Result Make(size_t k) {
+    Result r;
+    int parent = -1;
+    const std::string name = ExtractName(image_.files[k].name);
+    if (!DirectoryOf(k, parent, r.why)) return r;
+    if (image_.Faulty(k)) return r.why = "a sub-directory that cannot be read (" + SubdirectoryFaultWords(image_, k) + ")", r;
+    if (name.empty()) return r.why = "not a valid 8.3 name", r;
+    OutputDirectories::Made how;
+    int err = 0;
+    r.dir = out_.Subdirectory(parent, host::Cp437ToUtf8(name), how, err);
+    if (how == OutputDirectories::Made::kLinkInTheWay) r.why = "a symbolic link of that name is in the way";
+    else if (how == OutputDirectories::Made::kFileInTheWay) r.why = "a file of that name is in the way";
+    else if (how == OutputDirectories::Made::kFailed) r.why = "cannot be made: " + SystemErrorText(err);
+    return r;
   }
 
   const LoadedImage& image_;
+  OutputDirectories& out_;
+  const int top_;
   std::map<size_t, Result> made_;
 };
 
 // The entries to extract, in the order list shows them: every one, or those `wanted` names with
-// all that the sub-directories among them hold. False in `found` for a name not in the image.
+// all that the sub-directories among them hold. A name not in the image is reported.
 std::vector<size_t> Chosen(Io& io, const LoadedImage& image, const std::vector<std::string>& wanted, int& status) {
   std::vector<bool> taken(image.files.size(), wanted.empty());
   for (const std::string& want : wanted) {
@@ -180,6 +145,17 @@ std::vector<size_t> Chosen(Io& io, const LoadedImage& image, const std::vector<s
   return chosen;
 }
 
+// What is said of an entry that cannot be written under its name, or "" when the failure is of
+// the device and ends the extraction (`fatal` gets its words).
+std::string NameRefusal(int err, bool written, std::string& fatal) {
+  if (err == EISDIR) return "is a directory";
+  const int code = err == EEXIST ? kDosNoTemporaryName : DosCodeFromErrno(err, written ? kDosWriteFailed : kDosDeviceFailure);
+  if (!written && (code == kDosFileNotFound || code == kDosPathNotFound || code == kDosAccessDenied))
+    return "cannot be created: " + DosErrorText(code);
+  fatal = err == EFBIG ? std::string(SystemErrorWords(EFBIG)) + " (DOS error " + std::to_string(code) + ")" : DosErrorText(code);
+  return {};
+}
+
 }  // namespace
 
 int ExtractCommand(Io& io, const std::vector<std::string>& args) {
@@ -190,61 +166,66 @@ int ExtractCommand(Io& io, const std::vector<std::string>& args) {
   if (line.operands.empty()) return WrongUsage(io, "extract needs an image name");
   const std::string& imageArg = line.operands[0];
   const std::vector<std::string> wanted(line.operands.begin() + 1, line.operands.end());
-  Dos dos;
   host::NameLookup names;
   NamedImage named;
-  if (std::string why = OpenNamedImage(dos, names, imageArg, named); !why.empty())
-    return Refuse(io, Shown(imageArg) + ": " + why);
-  if (!line.options.empty() && ::chdir(line.options[0].value.c_str()) != 0)
+  if (std::string why = OpenNamedImage(names, imageArg, named); !why.empty()) return Refuse(io, Shown(imageArg) + ": " + why);
+  OutputDirectories out;
+  int err = 0;
+  const int top = out.Open(line.options.empty() ? "." : line.options[0].value, err);
+  if (top < 0)
     return Refuse(io, Shown(line.options[0].value) + ": cannot change into it: " +
-                          (errno == ENOENT ? std::string("no such directory") : SystemErrorText(errno)));
+                          (err == ENOENT ? std::string("no such directory") : SystemErrorText(err)));
 
   const LoadedImage& im = named.image;
   const std::vector<size_t> chosen = Chosen(io, im, wanted, status);
-  DiskFile image;
-  dos.FileAssignHostPath(image, named.absolutePath);
-  NoProgress quiet;
-  ExactNameTarget target;
-  ExtractedSoFar done;
-  Directories directories(im);
+  ExtractedSoFar done(out);
+  Directories directories(im, out, top);
+  std::vector<uint8_t> data;
   for (size_t at = 0; at < chosen.size(); ++at) {
     const size_t k = chosen[at];
     const std::string shown = PrintedEntryPath(im, k);
-    std::string why, path;
+    std::string why;
+    int dir = -1;
     if (im.files[k].kind == EntryKind::kSubdirectory) {
-      if (directories.Made(k, path, why)) {
-        io.out << "extracted " << shown << " (sub-directory)\n";
-      } else {
-        status = Refuse(io, shown + ": not extracted: " + why);
-      }
+      if (directories.Made(k, dir, why)) io.out << "extracted " << shown << " (sub-directory)\n";
+      else status = Refuse(io, shown + ": not extracted: " + why);
       continue;
     }
-    if (!directories.DirectoryOf(k, target.directory, why)) {
+    if (!directories.DirectoryOf(k, dir, why)) {
       status = Refuse(io, shown + ": not extracted: " + why);
       continue;
     }
-    const std::string dosName = ExtractName(im.files[k].name);
-    const std::string hostPath = target.directory + host::Cp437ToUtf8(dosName);
-    if (std::string earlier = dosName.empty() ? std::string() : done.Replaced(hostPath); !earlier.empty()) {
-      status = Refuse(io, shown + ": not extracted: it would replace the file " + earlier + " just extracted from an earlier entry");
+    const ExtractedFile f = ReadEntryFile(im, NodeOf(im.files[k]), data);
+    if (f.skip == ExtractSkip::kBadName) {
+      status = Refuse(io, shown + ": not extracted: not a valid 8.3 name");
       continue;
     }
-    const AtariEntry node = NodeOf(im.files[k]);
-    ExtractResult x = ExtractEntries(dos, image, *im.geometry, {&node}, quiet, target);
-    if (x.fatal) {
-      std::string who = x.fatalEntry < 0 ? Shown(imageArg) : shown;
-      std::string left;
-      for (size_t j = at; j < chosen.size(); ++j) left += (left.empty() ? "" : ", ") + PrintedEntryPath(im, chosen[j]);
-      return Refuse(io, who + ": " + DosFailureText(dos, x.dosError) + "; not extracted: " + left);
-    }
-    const ExtractedFile& f = x.files.front();
-    if (f.Extracted()) {
-      done.Add(hostPath, shown);
+    const std::string hostName = host::Cp437ToUtf8(f.dosName);
+    const TargetLook look = out.Look(dir, hostName);
+    std::string fatal;
+    if (look.ino != 0 && look.dev == named.file.st.st_dev && look.ino == named.file.st.st_ino) {
+      why = "it is the image being read";
+    } else if (std::string earlier = done.Replaced(dir, hostName, look); !earlier.empty()) {
+      why = "it would replace the file " + earlier + " just extracted from an earlier entry";
+    } else if (look.err != 0) {
+      why = NameRefusal(look.err, false, fatal);
+    } else if (!f.Extracted()) {
+      why = DamageWords(f.skip, f.sector);
+    } else if (const OutputDirectories::Written w = out.Write(dir, hostName, look, data.data(), data.size()); w.err != 0) {
+      why = NameRefusal(w.err, w.opened, fatal);
+    } else {
+      done.Add(dir, hostName, shown, w);
       io.out << "extracted " << shown << " (" << Count(f.bytes, "byte", "bytes") << ")\n";
       io.out.Flush();  // a run ended by a signal still shows what it did
-    } else {
-      status = Refuse(io, shown + ": not extracted: " + SkipWords(f, target.directory));
+      continue;
     }
+    if (fatal.empty()) {
+      status = Refuse(io, shown + ": not extracted: " + why);
+      continue;
+    }
+    std::string left;
+    for (size_t j = at; j < chosen.size(); ++j) left += (left.empty() ? "" : ", ") + PrintedEntryPath(im, chosen[j]);
+    return Refuse(io, shown + ": " + fatal + "; not extracted: " + left);
   }
   return status;
 }

@@ -17,20 +17,6 @@ namespace {
 
 constexpr int kLockAttempts = 100;  // the image replaced this often while waiting: give up
 
-// Reads `size` bytes from the start of `fd`; 0, or the errno (EIO when the file is shorter).
-int ReadWhole(int fd, std::vector<uint8_t>& bytes, size_t size) {
-  bytes.resize(size);
-  size_t done = 0;
-  while (done < size) {
-    ssize_t n = ::pread(fd, bytes.data() + done, size - done, static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) return EIO;
-    done += static_cast<size_t>(n);
-  }
-  return 0;
-}
-
 }  // namespace
 
 void ImageLock::Release() {
@@ -62,7 +48,7 @@ std::string ImageLock::LockAndRead(const std::string& path, LoadedImage& image) 
         return NotAnImageWords(st_.st_size, ::pread(fd_, header, sizeof header, 0) == 16 ? header : nullptr);
       }
       std::vector<uint8_t> bytes;
-      if (int err = ReadWhole(fd_, bytes, static_cast<size_t>(st_.st_size))) return "cannot be read: " + SystemErrorText(err);
+      if (int err = ReadWholeFile(fd_, bytes, static_cast<size_t>(st_.st_size))) return "cannot be read: " + SystemErrorText(err);
       LoadResult r = LoadImageBytes(std::move(bytes), image);
       if (r.status == LoadStatus::kNoSignature) return "not an ATR image (no ATR signature)";
       if (r.status != LoadStatus::kLoaded) return NotAnImageWords(st_.st_size);

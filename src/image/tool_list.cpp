@@ -126,10 +126,9 @@ int ListCommand(Io& io, const std::vector<std::string>& args) {
   if (line.operands.size() != 1) return WrongUsage(io, "list takes one image name");
   const bool json = !line.options.empty();
   const std::string& imageArg = line.operands[0];
-  Dos dos;
   host::NameLookup names;
   NamedImage named;
-  if (std::string why = OpenNamedImage(dos, names, imageArg, named); !why.empty())
+  if (std::string why = OpenNamedImage(names, imageArg, named); !why.empty())
     return Refuse(io, Shown(imageArg) + ": " + why);
   if (json) PrintJson(io, named); else PrintText(io, named);
   return kDone;

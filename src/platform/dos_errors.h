@@ -22,4 +22,8 @@ enum DosErrorCode : int {
   kDosHeapOverflow = 203,
 };
 
+// The DOS code the file services store for a system error (errno); `fallback` for errors that
+// have no closer code.
+int DosCodeFromErrno(int err, int fallback = kDosDeviceFailure);
+
 }  // namespace orbis

@@ -24,11 +24,9 @@ constexpr size_t kFirstFill = 4 * 1024;    // read-ahead after an open or a seek
 
 void RemoveTemporaries(void* context) {
   auto* impl = static_cast<Dos::Impl*>(context);
-  for (Dos::Impl::Temporary& t : impl->temporaries) {
-    DiscardReplacementFile(t.dirFd, t.file);
-    host::Close(t.dirFd);
-  }
+  for (Dos::Impl::Temporary& t : impl->temporaries) DiscardReplacementFile(t.dir->fd, t.file);
   impl->temporaries.clear();
+  impl->current.reset();
 }
 
 // The file being written through the descriptor `fd`, or none.
@@ -38,21 +36,26 @@ Dos::Impl::Temporary* TemporaryOf(Dos::Impl& impl, int fd) {
   return nullptr;
 }
 
-// Gives back the directory of a file no longer being written and forgets the file.
+// Forgets a file no longer being written (and gives back its directory, when no one else uses it).
 void EndTemporary(Dos::Impl& impl, Dos::Impl::Temporary* t) {
-  host::Close(t->dirFd);
   impl.temporaries.erase(impl.temporaries.begin() + (t - impl.temporaries.data()));
 }
 
-// Leftovers of killed runs may go when the program first writes in a directory
-// (stale_temporaries.h); whether they do is settled once for each directory.
-void SweepOnce(Dos::Impl& impl, int dirFd, bool writtenUnderNames) {
-  struct stat st;
-  if (host::Fstat(dirFd, &st) != 0) return;
-  for (const auto& [dev, ino] : impl.swept)
-    if (dev == st.st_dev && ino == st.st_ino) return;
-  impl.swept.emplace_back(st.st_dev, st.st_ino);
-  if (TimeToSweep(st.st_size, writtenUnderNames)) RemoveStaleTemporaryFiles(dirFd);
+// The current directory opened for a create, `identity` the listing's stamp of it: the one open
+// already while that is the directory it names, else opened now. Null (errno set) when it cannot be.
+std::shared_ptr<Dos::Impl::Directory> CurrentDirectoryToWrite(Dos::Impl& impl, const host::DirectoryStamp& identity) {
+  if (impl.current && identity.ino != 0 && impl.currentDev == identity.dev && impl.currentIno == identity.ino)
+    return impl.current;
+  impl.current.reset();
+  int fd = host::OpenAt(AT_FDCWD, ".", O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return nullptr;
+  auto dir = std::make_shared<Dos::Impl::Directory>(fd);
+  if (identity.ino != 0) {
+    impl.current = dir;
+    impl.currentDev = identity.dev;
+    impl.currentIno = identity.ino;
+  }
+  return dir;
 }
 
 constexpr size_t kMostVanished = 64;  // as many files as can be marked at once
@@ -93,6 +96,8 @@ void Closed(DiskFile& f) {
 }
 
 }  // namespace
+
+Dos::Impl::Directory::~Directory() { host::Close(fd); }
 
 void ListCurrentDirectoryAgain(Dos::Impl& impl) {
   std::shared_ptr<host::HostDirectory> now = host::ListCurrentDirectory();
@@ -307,42 +312,36 @@ void Dos::FileCreate(DiskFile& f, int recordSize) {
   if (r.entry && (r.entry->attr & 0x01)) return DosAccess::Fail(*this, kDosAccessDenied, r.hostName, EACCES);
   // The directory is opened once; what is in the way is looked at in it, by the name alone. A
   // file the user may not write, or anything but a file or a link, stays.
-  int dirFd = host::OpenAt(AT_FDCWD, ".", O_RDONLY | O_DIRECTORY);
-  if (dirFd < 0) return DosAccess::Fail(*this, DosCodeFromErrno(errno), r.hostName, errno);
-  struct stat st;
-  ReplacedFile replaced;
-  if (host::StatAt(dirFd, r.hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
-      host::Close(dirFd);
-      return DosAccess::Fail(*this, kDosAccessDenied, r.hostName, S_ISDIR(st.st_mode) ? EISDIR : EACCES);
-    }
-    replaced = ReplacedFileOf(st);
-  }
-  DosAccess::StartTemporary(*this, f, recordSize, dirFd, r.hostName, r.hostName, replaced);
+  std::shared_ptr<Dos::Impl::Directory> dir = CurrentDirectoryToWrite(*impl_, impl_->listing->stamp);
+  if (!dir) return DosAccess::Fail(*this, DosCodeFromErrno(errno), r.hostName, errno);
+  const TargetLook look = LookAtTarget(dir->fd, r.hostName.c_str());
+  if (look.err != 0) return DosAccess::Fail(*this, DosCodeFromErrno(look.err), r.hostName, look.err);
+  DosAccess::StartTemporary(*this, f, recordSize, dir, r.hostName, r.hostName, look.replaced);
 }
 
-void DosAccess::StartTemporary(Dos& dos, DiskFile& f, int recordSize, int dirFd, const std::string& target,
-                               const std::string& shown, const ReplacedFile& replaced) {
+void DosAccess::StartTemporary(Dos& dos, DiskFile& f, int recordSize, const std::shared_ptr<Dos::Impl::Directory>& dir,
+                               const std::string& target, const std::string& shown, const ReplacedFile& replaced) {
   Dos::Impl& impl = *dos.impl_;
   // A file system without unnamed files (EOPNOTSUPP, or EISDIR from a kernel that takes the flag
   // for O_DIRECTORY) gets a named one, which also gives the accurate error of any failure.
   // Leftovers go before a file of this program's own has a name here, so that a kill in between
   // leaves at most that one; not where the first failure says no file can be made at all.
   ReplacementFile file;
-  int unnamedErr = OpenUnnamedReplacementFile(dirFd, replaced, file);
+  int unnamedErr = OpenUnnamedReplacementFile(dir->fd, replaced, file);
   bool unnamed = unnamedErr == 0;
-  if (unnamed || unnamedErr == EOPNOTSUPP || unnamedErr == EISDIR || unnamedErr == EINVAL)
-    SweepOnce(impl, dirFd, !unnamed);
-  if (int err = unnamed ? 0 : OpenNamedReplacementFile(dirFd, replaced, file)) {
-    host::Close(dirFd);
+  if (!dir->swept && (unnamed || unnamedErr == EOPNOTSUPP || unnamedErr == EISDIR || unnamedErr == EINVAL)) {
+    SweepOnce(impl.swept, dir->fd, !unnamed);
+    dir->swept = true;
+  }
+  if (int err = unnamed ? 0 : OpenNamedReplacementFile(dir->fd, replaced, file)) {
     if (err == EEXIST) return DosAccess::Fail(dos, kDosNoTemporaryName, shown, 0);
     return DosAccess::Fail(dos, DosCodeFromErrno(err), shown, err);
   }
-  impl.temporaries.push_back({file, dirFd, target});
-  DosAccess::NoteOwnChange(dos, DosAccess::Change::kNothingVisible);
+  impl.temporaries.push_back({file, dir, target});
+  if (!unnamed) DosAccess::NoteOwnChange(dos, DosAccess::Change::kNothingVisible);  // a name came: a new stamp
   Opened(f, file.fd, recordSize);
   f.writing = true;
-  f.dirFd = dirFd;
+  f.dirFd = dir->fd;
   f.hostPath = shown;
   f.tempPath = file.name;
 }
@@ -399,6 +398,7 @@ long long ReadBytes(Dos& dos, DiskFile& f, uint8_t* out, size_t n) {
       f.filePos += static_cast<size_t>(got);
       done += static_cast<size_t>(got);
       f.bufferPos = f.bufferLen = 0;
+      if (static_cast<size_t>(got) < want) break;  // a regular file gives less only at its end
     } else {
       f.bufferPos = 0;
       f.bufferLen = static_cast<size_t>(got);
@@ -408,10 +408,30 @@ long long ReadBytes(Dos& dos, DiskFile& f, uint8_t* out, size_t n) {
   return static_cast<long long>(done);
 }
 
+// Writes n bytes at the position straight from `in`; false (with the code stored) on a failure.
+bool WriteDirect(Dos& dos, DiskFile& f, const uint8_t* in, size_t n) {
+  size_t done = 0;
+  while (done < n) {
+    ssize_t wrote = host::Pwrite(f.fd, in + done, n - done, static_cast<off_t>(f.filePos + done));
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) {
+      int err = wrote < 0 ? errno : ENOSPC;
+      f.failed = true;
+      DosAccess::Fail(dos, DosCodeFromErrno(err, kDosWriteFailed), f.hostPath, err);
+      return false;
+    }
+    done += static_cast<size_t>(wrote);
+  }
+  f.filePos += n;
+  return true;
+}
+
 bool WriteBytes(Dos& dos, DiskFile& f, const uint8_t* in, size_t n) {
   if (!f.bufferDirty) {  // read-ahead is dropped; the position stays
     f.bufferPos = f.bufferLen = 0;
   }
+  // A block at least as large as the buffer goes out with one write of its own.
+  if (n >= kBufferSize) return Flush(dos, f) && WriteDirect(dos, f, in, n);
   if (f.buffer.size() < kBufferSize) f.buffer.resize(kBufferSize);
   size_t done = 0;
   while (done < n) {
@@ -464,12 +484,12 @@ void Dos::FileClose(DiskFile& f) {
     DosAccess::Fail(*this, DosCodeFromErrno(err, kDosWriteFailed), f.hostPath, err);
     complete = false;
   }
-  if (int err = complete ? PutReplacementFileInPlace(t->dirFd, t->file, t->target) : 0) {
+  if (int err = complete ? PutReplacementFileInPlace(t->dir->fd, t->file, t->target) : 0) {
     if (err == EEXIST) DosAccess::Fail(*this, kDosNoTemporaryName, f.hostPath, 0);
     else DosAccess::Fail(*this, DosCodeFromErrno(err), f.hostPath, err);
     complete = false;
   }
-  if (!complete) DiscardReplacementFile(t->dirFd, t->file);
+  if (!complete) DiscardReplacementFile(t->dir->fd, t->file);
   EndTemporary(*impl_, t);
   if (f.hostPathGiven) {  // written by a path, perhaps into another directory: list again when asked
     impl_->listingStale = true;
@@ -486,7 +506,7 @@ void Dos::FileAbandon(DiskFile& f) {
   if (!f.writing) {
     host::Close(f.fd);
   } else if (Dos::Impl::Temporary* t = TemporaryOf(*impl_, f.fd)) {  // else thrown away already
-    DiscardReplacementFile(t->dirFd, t->file);
+    DiscardReplacementFile(t->dir->fd, t->file);
     EndTemporary(*impl_, t);
     DosAccess::NoteOwnChange(*this, DosAccess::Change::kNothingVisible);
   }

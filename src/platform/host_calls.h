@@ -32,6 +32,11 @@ inline int StatAt(int dirFd, const char* path, struct stat* st, int flags = 0) {
   return ::fstatat(dirFd, path, st, flags);
 }
 inline int Fstat(int fd, struct stat* st) { ++callCount; return ::fstat(fd, st); }
+inline int AccessAt(int dirFd, const char* path, int mode) {
+  ++callCount;
+  return ::faccessat(dirFd, path, mode, AT_EACCESS);
+}
+inline int MkdirAt(int dirFd, const char* path, mode_t mode) { ++callCount; return ::mkdirat(dirFd, path, mode); }
 inline int Fchmod(int fd, mode_t mode) { ++callCount; return ::fchmod(fd, mode); }
 inline int Fchown(int fd, uid_t owner, gid_t group) { ++callCount; return ::fchown(fd, owner, group); }
 inline int Fstatvfs(int fd, struct statvfs* st) { ++callCount; return ::fstatvfs(fd, st); }

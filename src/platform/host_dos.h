@@ -38,11 +38,25 @@ struct Dos::Impl {
   // The current directory's host path as last found: kept for the title and for ".." when the
   // directory is removed under the program's feet.
   std::string lastCwd;
+  // A directory opened for writing in it, shared by the files written there; closed with the last.
+  struct Directory {
+    int fd = -1;
+    bool swept = false;  // settled whether to remove leftovers here
+    explicit Directory(int descriptor) : fd(descriptor) {}
+    ~Directory();
+    Directory(const Directory&) = delete;
+    Directory& operator=(const Directory&) = delete;
+  };
+  // The current directory, opened at a create and kept while the listing's stamp names the same
+  // directory (device and inode): the files written one after another there all use it.
+  std::shared_ptr<Directory> current;
+  dev_t currentDev = 0;
+  ino_t currentIno = 0;
   // Files being written, not yet in place of their target, thrown away at every end of the program.
   struct Temporary {
     ReplacementFile file;
-    int dirFd;           // the directory opened at the create: every later step works in it
-    std::string target;  // the name in that directory that the file replaces
+    std::shared_ptr<Directory> dir;  // the directory opened at the create: every later step works in it
+    std::string target;              // the name in that directory that the file replaces
   };
   std::vector<Temporary> temporaries;
   // The directories (device, inode) where it was settled whether to remove leftovers of killed runs.
@@ -73,17 +87,15 @@ struct DosAccess {
   enum class Change { kWritten, kRemoved, kNothingVisible };
   static void NoteOwnChange(Dos& dos, Change change, const std::string& hostName = {},
                             const std::string& shortName = {});
-  // Starts writing `f` through a new replacement file in the directory `dirFd` (which `f` takes
-  // over) that replaces `target`, a name in that directory (no slash), when `f` is closed
-  // complete; `shown` names the file in messages. `replaced` is the file at the target now, whose
-  // owner and mode the new one takes over as far as it may (replacement_file.h).
-  static void StartTemporary(Dos& dos, DiskFile& f, int recordSize, int dirFd, const std::string& target,
-                             const std::string& shown, const ReplacedFile& replaced);
+  // Starts writing `f` through a new replacement file in the directory `dir` that replaces
+  // `target`, a name in that directory (no slash), when `f` is closed complete; `shown` names the
+  // file in messages. `replaced` is the file at the target now, whose owner and mode the new one
+  // takes over as far as it may (replacement_file.h).
+  static void StartTemporary(Dos& dos, DiskFile& f, int recordSize, const std::shared_ptr<Dos::Impl::Directory>& dir,
+                             const std::string& target, const std::string& shown, const ReplacedFile& replaced);
   // FileCreate of a file bound by FileAssignHostPath (dos_host_paths.cpp).
   static void CreateAtHostPath(Dos& dos, DiskFile& f, int recordSize);
 };
 
-// The DOS code for a system error; `fallback` for errors that have no closer code.
-int DosCodeFromErrno(int err, int fallback = kDosDeviceFailure);
 
 }  // namespace orbis

@@ -175,6 +175,7 @@ void Dos::ChangeDirectory(std::string_view s) {
     return DosAccess::Fail(*this, err == ENOENT ? kDosPathNotFound : DosCodeFromErrno(err), hostName, err);
   }
   impl_->listingStale = true;
+  impl_->current.reset();  // files being written keep the directory they were made in
 }
 
 uint8_t Dos::CurrentDrive() { return kDriveC; }

@@ -2,7 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 
 #include "platform/host_calls.h"
@@ -43,39 +46,47 @@ int UnderFreshName(int dirFd, std::string& name, Make make) {
   return EEXIST;
 }
 
+// Whether linking by the descriptor alone is worth a try: until the system has refused it once
+// (it takes a privilege the writer may lack).
+bool linkByDescriptor = true;
+
+// Links the unnamed file `fd` to `name` in `dirFd`: by its descriptor where that is allowed,
+// else through its /proc link. 0 or the errno.
+int LinkUnnamed(int fd, int dirFd, const char* name) {
+  if (linkByDescriptor) {
+    if (host::LinkAt(fd, "", dirFd, name, AT_EMPTY_PATH) == 0) return 0;
+    if (errno != ENOENT && errno != EPERM && errno != EACCES && errno != EINVAL) return errno;
+    linkByDescriptor = false;
+  }
+  char self[40];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+  return host::LinkAt(AT_FDCWD, self, dirFd, name, AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+
 // Links the unnamed file to `target`, or, when that is taken (or was at the create), to a fresh
 // name renamed over it.
 int LinkInPlace(int dirFd, ReplacementFile& file, const std::string& target) {
-  char self[40];
-  std::snprintf(self, sizeof self, "/proc/self/fd/%d", file.fd);
   if (!file.replaced.exists) {
-    if (host::LinkAt(AT_FDCWD, self, dirFd, target.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
-    if (errno != EEXIST) return errno;
+    int err = LinkUnnamed(file.fd, dirFd, target.c_str());
+    if (err != EEXIST) return err;
   }
-  int err = UnderFreshName(dirFd, file.name, [&](const std::string& name) {
-    return host::LinkAt(AT_FDCWD, self, dirFd, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
-  });
+  int err = UnderFreshName(dirFd, file.name, [&](const std::string& name) { return LinkUnnamed(file.fd, dirFd, name.c_str()); });
   if (err != 0) return err;
   return host::RenameAt(dirFd, file.name.c_str(), dirFd, target.c_str()) == 0 ? 0 : errno;
 }
 
-// The mode of a plain create: 0666 less the umask (which can only be read by setting it).
-mode_t NewFileMode() {
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
 // Gives the written file the owner and group of the file it replaces where that can be done (the
 // group alone where only that can), then the mode; the set-id and sticky bits only with both.
-void GiveOwnerAndMode(const ReplacementFile& file) {
+void GiveOwnerAndMode(ReplacementFile& file) {
   const ReplacedFile& old = file.replaced;
   if (!old.exists) {
-    host::Fchmod(file.fd, NewFileMode());
+    host::Fchmod(file.fd, file.newFileMode != 0 ? file.newFileMode : NewFileMode());
     return;
   }
   struct stat now;
   if (host::Fstat(file.fd, &now) != 0) return;  // it keeps 0600
+  file.dev = now.st_dev;
+  file.ino = now.st_ino;
   bool kept = now.st_uid == old.owner && now.st_gid == old.group;
   if (!kept) {
     kept = host::Fchown(file.fd, old.owner, old.group) == 0;
@@ -85,6 +96,47 @@ void GiveOwnerAndMode(const ReplacementFile& file) {
 }
 
 }  // namespace
+
+// The mode of a plain create (the umask can only be read by setting it).
+mode_t NewFileMode() {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+// 0 when the user may write the file of status `st` in `dirFd` under `name`, else why not: the
+// owner by the mode's bits (root always), anyone else as the system answers.
+int WhyUserMayNotWrite(int dirFd, const char* name, const struct stat& st) {
+  const uid_t user = ::geteuid();
+  if (user == 0) return 0;
+  if (st.st_uid == user) return (st.st_mode & S_IWUSR) != 0 ? 0 : EACCES;
+  return host::AccessAt(dirFd, name, W_OK) == 0 ? 0 : errno;
+}
+
+TargetLook LookAtTarget(int dirFd, const char* name) {
+  TargetLook look;
+  struct stat st;
+  if (host::StatAt(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno != ENOENT) look.err = errno;
+    return look;
+  }
+  look.exists = true;
+  if (S_ISLNK(st.st_mode)) {
+    struct stat to;
+    if (host::StatAt(dirFd, name, &to) != 0) return look;  // a link to nothing: replaced
+    if (S_ISDIR(to.st_mode)) look.err = EISDIR;
+    else if (S_ISREG(to.st_mode)) look.err = WhyUserMayNotWrite(dirFd, name, to);
+    look.dev = to.st_dev;
+    look.ino = to.st_ino;
+    return look;  // the link itself goes, with nothing to pass on
+  }
+  look.dev = st.st_dev;
+  look.ino = st.st_ino;
+  if (S_ISDIR(st.st_mode)) look.err = EISDIR;
+  else if (!S_ISREG(st.st_mode)) look.err = EACCES;
+  else if ((look.err = WhyUserMayNotWrite(dirFd, name, st)) == 0) look.replaced = ReplacedFileOf(st);
+  return look;
+}
 
 ReplacedFile ReplacedFileOf(const struct stat& st) {
   if (!S_ISREG(st.st_mode)) return {};
@@ -147,6 +199,18 @@ void DiscardReplacementFile(int dirFd, ReplacementFile& file) {
     ForgetTemporaryFile(dirFd, file.name);
     file.name.clear();
   }
+}
+
+int WriteReplacementFile(ReplacementFile& file, const void* data, size_t n) {
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  size_t done = 0;
+  while (done < n) {
+    ssize_t wrote = host::Pwrite(file.fd, bytes + done, n - done, static_cast<off_t>(done));
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return wrote < 0 ? errno : ENOSPC;
+    done += static_cast<size_t>(wrote);
+  }
+  return 0;
 }
 
 void AllowUnnamedReplacementFiles(bool allowed) { unnamedAllowed = allowed; }

@@ -5,7 +5,8 @@
 // Where the file system allows, the file has no name while it is written (O_TMPFILE): a process
 // killed outright leaves nothing behind. Once complete it is linked straight to the target's name
 // when that is free, else linked to a fresh temporary name that is at once renamed over the
-// target; only between those two calls can a kill leave a file behind. Elsewhere the file is
+// target; only between those two calls can a kill leave a file behind. It is linked by its
+// descriptor where the system lets the writer (AT_EMPTY_PATH), else through /proc/self/fd. Elsewhere the file is
 // written under a fresh temporary name and renamed over the target at the end. Temporary names
 // (temporary_files.h) are random, tried afresh while taken, and noted for the signal handlers
 // before they exist.
@@ -42,7 +43,26 @@ struct ReplacementFile {
   int fd = -1;            // open until put in place or thrown away
   std::string name;       // its temporary name in the directory; empty while it has none
   ReplacedFile replaced;  // what stood at the target at the create; a file: no try at its name alone
+  mode_t newFileMode = 0; // the mode a new file gets, where the writer knows it; 0: the umask is asked
+  dev_t dev = 0;          // the file itself, once FinishReplacementFile has read its status (to
+  ino_t ino = 0;          // pass on an owner); 0 otherwise
 };
+
+// What stands at a name that a new file is to replace, looked at in the directory by the name
+// alone: nothing; a regular file the user may write (it passes on its owner and mode); a symbolic
+// link to nothing or to such a file (the link is replaced, never written through). Anything else
+// stays: a directory or a link to one (EISDIR), a file the user may not write or a link to one
+// (EACCES, or the system's own reason), a device, a pipe or a socket (EACCES).
+struct TargetLook {
+  int err = 0;          // 0: the name may be replaced
+  bool exists = false;  // something stands at the name
+  dev_t dev = 0;        // the file there, links followed (0 when none)
+  ino_t ino = 0;
+  ReplacedFile replaced;
+};
+TargetLook LookAtTarget(int dirFd, const char* name);
+// The mode of a plain create now: 0666 less the umask.
+mode_t NewFileMode();
 
 // Opens a new file without a name in the directory `dirFd`, to replace `replaced`. 0, or the
 // errno of the failure (EOPNOTSUPP also where unnamed files are not to be used).
@@ -60,6 +80,9 @@ int FinishReplacementFile(ReplacementFile& file);
 int PutReplacementFileInPlace(int dirFd, ReplacementFile& file, const std::string& target);
 // Closes the file and removes its temporary name, if any. Nothing replaces anything.
 void DiscardReplacementFile(int dirFd, ReplacementFile& file);
+// Writes all `n` bytes of `data` into the open file from its start; 0, or the errno (ENOSPC when
+// the file system takes no more).
+int WriteReplacementFile(ReplacementFile& file, const void* data, size_t n);
 
 // For tests: false writes every file under a temporary name, as on a file system without
 // unnamed files.

@@ -29,4 +29,13 @@ int RemoveStaleTemporaryFiles(int dirFd) {
   }
 }
 
+void SweepOnce(std::vector<std::pair<dev_t, ino_t>>& swept, int dirFd, bool writtenUnderNames) {
+  struct stat st;
+  if (host::Fstat(dirFd, &st) != 0) return;
+  for (const auto& [dev, ino] : swept)
+    if (dev == st.st_dev && ino == st.st_ino) return;
+  swept.emplace_back(st.st_dev, st.st_ino);
+  if (TimeToSweep(st.st_size, writtenUnderNames)) RemoveStaleTemporaryFiles(dirFd);
+}
+
 }  // namespace orbis

@@ -13,6 +13,9 @@
 
 #include <sys/types.h>
 
+#include <utility>
+#include <vector>
+
 namespace orbis {
 
 // A directory up to this size (its st_size: one block, about a hundred entries) is always read.
@@ -25,5 +28,8 @@ bool TimeToSweep(off_t directoryBytes, bool writtenUnderNames);
 // how many went.
 // Reads the directory through `dirFd` from where it stands: a descriptor just opened.
 int RemoveStaleTemporaryFiles(int dirFd);
+// At the first write in the directory `dirFd` (a descriptor just opened) of those a writer keeps
+// in `swept` (device and inode): settles, once, whether to remove the leftovers there, and does.
+void SweepOnce(std::vector<std::pair<dev_t, ino_t>>& swept, int dirFd, bool writtenUnderNames);
 
 }  // namespace orbis

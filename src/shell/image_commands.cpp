@@ -9,6 +9,7 @@
 #include "image/file_extraction.h"
 #include "image/image_progress.h"
 #include "image/image_writer.h"
+#include "image/loaded_image.h"
 #include "platform/heap.h"
 #include "platform/runtime_error.h"
 #include "platform/short_names.h"
@@ -100,12 +101,17 @@ bool SameCatalogue(const ImageCatalogue& a, const ImageCatalogue& b) {
   return !x && !y;
 }
 
-// The shown image as it is on disk now still has the catalogue the pane shows.
-bool ImageUnchanged(Program& p) {
+// The shown image read whole, once, through `file` (left open): false when it cannot be read or
+// no longer has the catalogue the pane shows.
+bool ReadUnchangedImage(Program& p, DiskFile& file, LoadedImage& loaded) {
   const ImageSide& image = p.image;
+  p.dos.FileAssign(file, image.ShownPcEntry->name.View());
+  p.dos.FileOpenRead(file, kRecordSize);
+  if (p.dos.FileIoError()) return false;
+  if (LoadOpenImage(p.dos, file, image.ShownPcEntry->size, loaded).status != LoadStatus::kLoaded) return false;
   // One catalogue of 128 entries at most: a heap of its own, so the program's lists stay as they are.
   Heap scratch(sizeof(ImageCatalogue) + 160 * sizeof(AtariEntry) + 4096);
-  const CatalogueRead now = ReadCatalogue(p.dos, scratch, image.ShownPcEntry->name.View(), image.ShownPcEntry->size);
+  const CatalogueRead now = CatalogueOf(scratch, loaded);
   return now.status == CatalogueStatus::kMade && now.catalogue && SameCatalogue(*now.catalogue, *image.ShownCatalogue);
 }
 
@@ -164,19 +170,21 @@ bool ExtractFiles(Program& p) {
       !image.ShownPcEntry)
     return RefuseNothingSelected(p);
   SetBusy(p, kExtractButton, true);
-  if (!ImageUnchanged(p)) {
+  DiskFile file;
+  LoadedImage loaded;
+  if (!ReadUnchangedImage(p, file, loaded)) {
+    if (file.open) p.dos.FileClose(file);
+    p.dos.FileIoError();
     ShowMessage(p, "IMAGE HAS CHANGED: PRESS R", colours::kResultMessage, true);
     SetBusy(p, kExtractButton, false);
     return true;
   }
   const std::vector<const AtariEntry*> entries = MarkedAtariFiles(*image.ShownCatalogue, image.ImageSelectedCount);
   StatusLineProgress progress(p);
-  // The image's own layout: where its sectors lie (one of the five read).
-  DiskFile file;
-  p.dos.FileAssign(file, image.ShownPcEntry->name.View());
   CurrentDirectoryTarget here;
-  const ExtractResult result =
-      ExtractEntries(p.dos, file, GeometryOfLayout(image.ShownCatalogue->layout), entries, progress, here);
+  const ExtractResult result = ExtractEntries(p.dos, loaded, file, entries, progress, here);
+  p.dos.FileClose(file);
+  p.dos.FileIoError();  // a file only read has nothing to lose on closing
   p.console.CatchUpMouse();
   if (result.fatal) EndWithRunTimeError(p, result.dosError, "ExtractFiles");
   for (const ExtractedFile& f : result.files)
