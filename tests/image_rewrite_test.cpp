@@ -370,6 +370,26 @@ TEST(ImageRewrite, ThroughSymbolicLinksTheImageTheyPointToChanges) {
     EXPECT_NE(e.path().filename().string().rfind(".orbisdisk-", 0), 0u) << e.path();
 }
 
+// A bare name that names no file is the short name of one: add and delete change that file, under
+// its own name, and make no other.
+TEST(ImageRewrite, AddAndDeleteFindABareNameByItsShortName) {
+  ScratchDir dir;
+  WriteHostFile("A.BIN", PatternBytes(100));
+  WriteHostFile("B.BIN", PatternBytes(200));
+  ASSERT_EQ(RunTool({"create", "My Disk.atr", "A.BIN"}).status, 0);
+  ToolRun a = RunTool({"add", "mydisk~1.atr", "B.BIN"});
+  ASSERT_EQ(a.status, 0) << a.err;
+  EXPECT_EQ(ListedNames("My Disk.atr"), (std::vector<std::string>{"A.BIN", "B.BIN"}));
+  ToolRun d = RunTool({"delete", "MYDISK~1.ATR", "A.BIN"});
+  ASSERT_EQ(d.status, 0) << d.err;
+  EXPECT_EQ(ListedNames("My Disk.atr"), (std::vector<std::string>{"B.BIN"}));
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(".")) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"A.BIN", "B.BIN", "My Disk.atr"}));
+  EXPECT_NE(RunTool({"add", "NOSUCH.ATR", "B.BIN"}).err.find("NOSUCH.ATR: no such file"), std::string::npos);
+}
+
 TEST(ImageRewrite, DeleteTakesTheQuotedStoredFormAndEntryNumbers) {
   ScratchDir dir;
   for (const char* f : {"ESC.COM", "DOTS", "C1", "C2", "HASH3", "OK.BIN"}) WriteHostFile(f, PatternBytes(20));

@@ -25,7 +25,13 @@ void PutWord(uint8_t* at, uint32_t value) {
 }  // namespace
 
 ImageEditor::ImageEditor(LoadedImage& image)
-    : image_(image), held_(static_cast<size_t>(image.geometry->sectors) + 1) {}
+    : image_(image),
+      held_(static_cast<size_t>(image.geometry->sectors) + 1),
+      data_(held_.size()),
+      longLinks_(image.geometry->layout == ImageLayout::kDriveEnhanced && image.system == FileSystemKind::kMyDos &&
+                 image.vtoc[0] >= 3) {
+  for (uint32_t s = 1; s < data_.size(); ++s) data_[s] = image.IsDataSector(s);
+}
 
 std::string ImageEditor::Prepare(const std::vector<bool>& dropping) {
   std::fill(held_.begin(), held_.end(), false);
@@ -61,7 +67,7 @@ void ImageEditor::Delete(size_t k) {
   e.flags = kFlagDeleted;
   e.kind = EntryKind::kDeleted;
   for (uint16_t s : WalkChain(image_, e).sectors)
-    if (!held_[s] && image_.IsDataSector(s)) SetFree(s, true);
+    if (!held_[s] && data_[s]) SetFree(s, true);
 }
 
 uint32_t ImageEditor::SectorsFor(uint32_t size) const {
@@ -75,13 +81,8 @@ uint32_t ImageEditor::FreeSectors() const {
   return n;
 }
 
-bool ImageEditor::LongLinks() const {
-  return image_.geometry->layout == ImageLayout::kDriveEnhanced && image_.system == FileSystemKind::kMyDos &&
-         image_.vtoc[0] >= 3;
-}
-
 bool ImageEditor::Allocatable(uint32_t s) const {
-  return image_.IsDataSector(s) && image_.MarkedFree(s) && !held_[s] && (LongLinks() || s <= kLinkLimit);
+  return data_[s] && !held_[s] && (longLinks_ || s <= kLinkLimit) && image_.MarkedFree(s);
 }
 
 uint64_t ImageEditor::SectorOffset(uint32_t s) const { return ByteOfSector(*image_.geometry, s); }
@@ -160,7 +161,7 @@ void ImageEditor::Finish() {
   const bool dos25 = image_.system == FileSystemKind::kDos25;
   uint32_t low = 0, high = 0;
   for (uint32_t s = 1; s <= static_cast<uint32_t>(image_.geometry->sectors); ++s) {
-    if (!image_.IsDataSector(s) || !image_.MarkedFree(s)) continue;
+    if (!data_[s] || !image_.MarkedFree(s)) continue;
     (dos25 && s > kDos2LastDataSector ? high : low) += 1;
   }
   PutWord(image_.vtoc + 3, low);

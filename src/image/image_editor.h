@@ -45,12 +45,14 @@ class ImageEditor {
   void SetFree(uint32_t s, bool free);
   int NewEntrySlot() const;
   uint8_t NewFileFlags(const std::vector<uint32_t>& sectors) const;
-  bool LongLinks() const;
+  bool LongLinks() const { return longLinks_; }
   uint8_t* Bytes(uint64_t offset) { return image_.bytes.data() + offset; }
   uint64_t SectorOffset(uint32_t s) const;
 
   LoadedImage& image_;
   std::vector<bool> held_;  // sectors an entry that stays holds (and those given to new files)
+  std::vector<bool> data_;  // the data sectors of the image's file system (IsDataSector), by number
+  bool longLinks_;          // new files' links are 16 bits wide
 };
 
 }  // namespace orbis

@@ -1,6 +1,8 @@
 // The chain walk: a bitmap of the sectors followed, one link read per sector.
 #include "image/sector_chains.h"
 
+#include <algorithm>
+
 namespace orbis {
 
 namespace {
@@ -11,6 +13,9 @@ ChainWalk Follow(const LoadedImage& image, const StoredEntry& entry, bool counte
   if (entry.startSector == 0 && entry.sectorCount == 0) return walk;  // an empty file
   const ImageGeometry& g = *image.geometry;
   std::vector<bool> visited(static_cast<size_t>(g.sectors) + 1);
+  const size_t expected = std::min<size_t>(entry.sectorCount, static_cast<size_t>(g.sectors));
+  walk.sectors.reserve(expected);
+  walk.fileNumbers.reserve(expected);
   for (uint32_t n = entry.startSector;;) {
     auto stop = [&](ExtractSkip why) {
       walk.damage = why;

@@ -60,16 +60,19 @@ int LookUpNamedFile(host::NameLookup& names, const std::string& arg, NamedFile& 
   file.hostName = slash == std::string::npos ? arg : arg.substr(slash + 1);
   if (::stat(arg.c_str(), &file.st) == 0) return 0;
   int err = errno;
-  // A bare name may be the short name of a file of the current directory.
-  std::string cp437;
-  if (err == ENOENT && slash == std::string::npos && host::Utf8ToCp437(arg, cp437)) {
-    std::string host = names.HostNameOf(".", UpperDosName(StripFillBlanks(cp437)));
-    if (!host.empty() && ::stat(host.c_str(), &file.st) == 0) {
-      file.path = file.hostName = host;
-      return 0;
-    }
+  if (err != ENOENT) return err;
+  std::string host = HostNameOfShortName(names, arg);
+  if (!host.empty() && ::stat(host.c_str(), &file.st) == 0) {
+    file.path = file.hostName = host;
+    return 0;
   }
   return err;
+}
+
+std::string HostNameOfShortName(host::NameLookup& names, const std::string& arg) {
+  std::string cp437;
+  if (arg.find('/') != std::string::npos || !host::Utf8ToCp437(arg, cp437)) return {};
+  return names.HostNameOf(".", UpperDosName(StripFillBlanks(cp437)));
 }
 
 bool FindNamedFile(Io& io, host::NameLookup& names, const std::string& arg, NamedFile& file) {

@@ -56,7 +56,10 @@ struct NamedFile {
 // current directory, the file there whose short name it is (in any case). 0, or the errno of why
 // there is none.
 int LookUpNamedFile(host::NameLookup& names, const std::string& arg, NamedFile& file);
-// The same with a message ("arg: no such file") when there is none.
+// The host name of the file of the current directory whose short name the bare name `arg` is (in
+// any case), or "" (for a path, or when there is none).
+std::string HostNameOfShortName(host::NameLookup& names, const std::string& arg);
+// The same as LookUpNamedFile with a message ("arg: no such file") when there is none.
 bool FindNamedFile(Io& io, host::NameLookup& names, const std::string& arg, NamedFile& file);
 
 // An image named on the command line, read whole.

@@ -24,15 +24,12 @@ void ImageLock::Release() {
   fd_ = -1;
 }
 
-std::string ImageLock::LockAndRead(const std::string& path, LoadedImage& image) {
+std::string ImageLock::LockAndRead(const std::string& path, LoadedImage& image, int& openErr) {
   Release();
-  char* real = ::realpath(path.c_str(), nullptr);
-  if (real == nullptr) return SystemErrorText(errno);
-  realPath_ = real;
-  std::free(real);
+  openErr = 0;
   for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
-    fd_ = ::open(realPath_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd_ < 0) return SystemErrorText(errno);
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd_ < 0) return openErr = errno, SystemErrorText(errno);
     if (::fstat(fd_, &st_) != 0) return SystemErrorText(errno);
     if (S_ISDIR(st_.st_mode)) return "is a directory";
     if (!S_ISREG(st_.st_mode)) return "not a regular file";
@@ -40,9 +37,19 @@ std::string ImageLock::LockAndRead(const std::string& path, LoadedImage& image) 
     while ((locked = ::flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
     }
     if (locked != 0) return "cannot be locked: " + SystemErrorText(errno);
+    // The path as it is now, the link itself where it is one: the file locked, or not any more.
     struct stat now;
-    if (::stat(realPath_.c_str(), &now) == 0 && SameFile(now, st_)) {
-      if (::fstat(fd_, &st_) != 0) return SystemErrorText(errno);  // its size as it is now
+    bool named = ::lstat(path.c_str(), &now) == 0;
+    realPath_ = path;
+    if (named && S_ISLNK(now.st_mode)) {
+      char* real = ::realpath(path.c_str(), nullptr);
+      named = real != nullptr;
+      if (named) realPath_ = real;
+      std::free(real);
+      named = named && ::stat(realPath_.c_str(), &now) == 0;
+    }
+    if (named && SameFile(now, st_)) {
+      st_ = now;  // its size as it is now
       if (GeometryOfSize(st_.st_size) == nullptr) {
         uint8_t header[16];
         return NotAnImageWords(st_.st_size, ::pread(fd_, header, sizeof header, 0) == 16 ? header : nullptr);

@@ -102,9 +102,10 @@ int Write(Io& io, const DensityLayout& layout, const ImageTarget& image, const S
   return Refuse(io, who + ": " + what + "; " + left);
 }
 
-// "single density, 3 files, 12 of 708 sectors used": the image as it is written.
-std::string Summary(const LoadedImage& image) {
-  size_t files = 0;
+// "single density, 3 files, 12 of 708 sectors used": the image as it is written, `added` the
+// files an add put in it (its entries are in its bytes, not in image.files).
+std::string Summary(const LoadedImage& image, size_t added = 0) {
+  size_t files = added;
   for (const StoredEntry& e : image.files) files += e.kind == EntryKind::kFile ? 1 : 0;
   return LayoutWords(*image.geometry) + ", " + Count(files, "file", "files") + ", " +
          std::to_string(image.TotalSectors() - image.FreeSectors()) + " of " + std::to_string(image.TotalSectors()) +
@@ -119,9 +120,17 @@ struct Change {
   ImageTarget target;
 };
 
+// The image is opened by the name given, or, for a bare name of no file, by the host name whose
+// short name it is.
 bool OpenForChange(Io& io, host::NameLookup& names, const std::string& arg, Change& w) {
-  if (!FindNamedFile(io, names, arg, w.file)) return false;
-  std::string why = w.lock.LockAndRead(w.file.path, w.image);
+  if (arg.empty()) return Refuse(io, "an empty name names no file"), false;
+  w.file.arg = w.file.path = arg;
+  int openErr = 0;
+  std::string why = w.lock.LockAndRead(arg, w.image, openErr);
+  if (openErr == ENOENT) {
+    const std::string host = HostNameOfShortName(names, arg);
+    if (!host.empty()) why = w.lock.LockAndRead(w.file.path = host, w.image, openErr);
+  }
   if (!why.empty()) return Refuse(io, Shown(arg) + ": " + why), false;
   const ImageGeometry& g = *w.image.geometry;
   if (!g.writable)
@@ -142,24 +151,18 @@ bool Prepare(Io& io, const std::string& arg, ImageEditor& editor, const std::vec
   return Refuse(io, Shown(arg) + ": " + why + "; nothing was changed"), false;
 }
 
-// The bytes of a host file to add, as many as it had when it was looked at; 0 or the DOS code
-// (kDosSizeChanged when it has another length now).
-int ReadSource(Dos& dos, const ImageSource& source, std::vector<uint8_t>& bytes) {
-  DiskFile f;
-  dos.FileAssignHostPath(f, source.hostPath);
-  dos.FileOpenRead(f, 1);
-  bytes.assign(static_cast<size_t>(source.size) + 1, 0);
-  uint32_t got = 0;
-  dos.FileReadBlock(f, bytes.data(), static_cast<uint32_t>(bytes.size()), got);
-  dos.FileClose(f);
-  if (int code = dos.FileIoError()) return code;
-  if (got != static_cast<uint32_t>(source.size)) return kDosSizeChanged;
-  bytes.resize(got);
-  return 0;
+// The bytes of a host file to add (a regular file when it was looked at), as many as it had then,
+// with one open and one read; 0 or the DOS code (kDosSizeChanged when it has another length now).
+int ReadSource(const ImageSource& source, std::vector<uint8_t>& bytes) {
+  const int fd = ::open(source.hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return DosCodeFromErrno(errno);
+  const int err = ReadWholeFile(fd, bytes, static_cast<size_t>(source.size));
+  ::close(fd);
+  return err == EIO ? kDosSizeChanged : err != 0 ? DosCodeFromErrno(err) : 0;
 }
 
 // Adds the selection's files; the status, with the message of a refusal.
-int AddAll(Io& io, Dos& dos, const Change& w, const Selection& s, ImageEditor& editor) {
+int AddAll(Io& io, const Change& w, const Selection& s, ImageEditor& editor) {
   const std::string left = "; " + w.target.shown + " is kept as it was";
   const uint32_t free = editor.FreeSectors();
   for (size_t i = 0, total = 0; i < s.sources.size(); ++i) {
@@ -175,9 +178,8 @@ int AddAll(Io& io, Dos& dos, const Change& w, const Selection& s, ImageEditor& e
   }
   for (size_t i = 0; i < s.sources.size(); ++i) {
     std::vector<uint8_t> bytes;
-    if (int code = ReadSource(dos, s.sources[i], bytes))
-      return Refuse(io, s.labels[i] + ": " + (code == kDosSizeChanged ? "changed while it was read" : DosFailureText(dos, code)) +
-                            left);
+    if (int code = ReadSource(s.sources[i], bytes))
+      return Refuse(io, s.labels[i] + ": " + (code == kDosSizeChanged ? "changed while it was read" : DosErrorText(code)) + left);
     char name[11];
     DirectoryNameOf(s.sources[i].name, name);
     if (editor.Add(name, bytes) == AddOutcome::kDirectoryFull)
@@ -195,13 +197,6 @@ int WriteChanged(Io& io, Dos& dos, Change& w, ImageEditor& editor) {
     return Refuse(io, w.target.shown + ": " + DosFailureText(dos, code) + "; " + w.target.shown + " is kept as it was");
   w.lock.Release();
   return kDone;
-}
-
-// The image as written, for the summary line.
-LoadedImage Reread(const Change& w) {
-  LoadedImage now;
-  LoadImageBytes(w.image.bytes, now);
-  return now;
 }
 
 }  // namespace
@@ -254,10 +249,10 @@ int AddCommand(Io& io, const std::vector<std::string>& args) {
   std::vector<std::string> files(line.operands.begin() + 1, line.operands.end());
   if (!AddFiles(io, names, files, w.target.identity, taken, selection)) return kRefused;
   Dos dos;
-  if (int failed = AddAll(io, dos, w, selection, editor)) return failed;
+  if (int failed = AddAll(io, w, selection, editor)) return failed;
   if (int failed = WriteChanged(io, dos, w, editor)) return failed;
   io.out << "added " << Count(selection.sources.size(), "file", "files") << " to " << w.target.shown << ": "
-         << Summary(Reread(w)) << "\n";
+         << Summary(w.image, selection.sources.size()) << "\n";
   return kDone;
 }
 
@@ -294,7 +289,7 @@ int DeleteCommand(Io& io, const std::vector<std::string>& args) {
   for (size_t k : order) editor.Delete(k);
   Dos dos;
   if (int failed = WriteChanged(io, dos, w, editor)) return failed;
-  io.out << "deleted " << list << " from " << w.target.shown << ": " << Summary(Reread(w)) << "\n";
+  io.out << "deleted " << list << " from " << w.target.shown << ": " << Summary(w.image) << "\n";
   return kDone;
 }
 

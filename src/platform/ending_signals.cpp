@@ -86,6 +86,18 @@ std::vector<int> EndingSignals() {
 
 std::vector<int> CrashSignals() { return {std::begin(kCrashSignals), std::end(kCrashSignals)}; }
 
+EndingSignalsHeld::EndingSignalsHeld() {
+  static const sigset_t ending = [] {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : EndingSignals()) sigaddset(&set, sig);
+    return set;
+  }();
+  sigprocmask(SIG_BLOCK, &ending, &before_);
+}
+
+EndingSignalsHeld::~EndingSignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+
 void CatchEndingSignals(void (*handler)(int), int flags, void (*fileSizeHandler)(int, siginfo_t*, void*)) {
   struct sigaction action {};
   action.sa_handler = handler;

@@ -39,6 +39,20 @@ void RestoreEndingSignals();
 void CatchCrashSignals();
 void RestoreCrashSignals();
 
+// Holds the ending signals off for its life (two calls: block, then the mask as it was): one sent
+// meanwhile comes once it ends, by whatever handles it then. For the moment between two calls
+// that must not be parted, never for a wait.
+class EndingSignalsHeld {
+ public:
+  EndingSignalsHeld();
+  ~EndingSignalsHeld();
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+ private:
+  sigset_t before_;
+};
+
 // An async-signal-safe step run once before the process ends on a signal (nullptr: none).
 void SetEmergencyStep(void (*step)());
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/ending_signals.h"
 #include "platform/host_calls.h"
 #include "platform/temporary_files.h"
 
@@ -28,13 +29,14 @@ bool ProcLinksWork() {
   return work;
 }
 
-// Makes something under a fresh temporary name in `dirFd`, noted before it exists: `make(name)`
-// gives 0 or the errno. The name is kept in `name` when made.
+// Makes something under a fresh temporary name in `dirFd`, noted before it exists (unless the
+// ending signals are held off until the name is gone again): `make(name)` gives 0 or the errno.
+// The name is kept in `name` when made.
 template <typename Make>
-int UnderFreshName(int dirFd, std::string& name, Make make) {
+int UnderFreshName(int dirFd, std::string& name, Make make, bool note = true) {
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     std::string fresh = TemporaryFileName();
-    bool noted = NoteTemporaryFile(dirFd, fresh);
+    bool noted = note && NoteTemporaryFile(dirFd, fresh);
     int err = make(fresh);
     if (err == 0) {
       name = fresh;
@@ -70,9 +72,17 @@ int LinkInPlace(int dirFd, ReplacementFile& file, const std::string& target) {
     int err = LinkUnnamed(file.fd, dirFd, target.c_str());
     if (err != EEXIST) return err;
   }
-  int err = UnderFreshName(dirFd, file.name, [&](const std::string& name) { return LinkUnnamed(file.fd, dirFd, name.c_str()); });
+  // The fresh name lives from the link to the rename, two calls that an ending signal may not
+  // part: held off, it comes once the file is in place, and no handler need know the name.
+  EndingSignalsHeld held;
+  int err = UnderFreshName(
+      dirFd, file.name, [&](const std::string& name) { return LinkUnnamed(file.fd, dirFd, name.c_str()); }, false);
   if (err != 0) return err;
-  return host::RenameAt(dirFd, file.name.c_str(), dirFd, target.c_str()) == 0 ? 0 : errno;
+  if (host::RenameAt(dirFd, file.name.c_str(), dirFd, target.c_str()) == 0) return 0;
+  err = errno;
+  host::UnlinkAt(dirFd, file.name.c_str(), 0);  // not noted: gone before the signals come
+  file.name.clear();
+  return err;
 }
 
 // Gives the written file the owner and group of the file it replaces where that can be done (the
