@@ -1,7 +1,8 @@
-// The catalogue reader: header, sector 1, VTOC and directory of one image file, nothing else but
-// DOS 2.5's second VTOC and, for 184,336 bytes, the whole file. Every read goes through the DOS
-// services as 16-byte records; any failure leaves the file without a catalogue (kUnreadable) and
-// the DOS code cleared into the result.
+// The catalogue reader: the header with sector 1 in one read, the VTOC with the directory after it
+// in another, DOS 2.5's second VTOC in a third; for 184,336 bytes the whole file in one. Every
+// read goes through the DOS services, each a block of 16-byte records read exactly (the first
+// read after a seek); any failure leaves the file without a catalogue (kUnreadable) and the DOS
+// code cleared into the result.
 #include "image/catalogue_reader.h"
 
 #include <cstring>
@@ -13,10 +14,17 @@
 namespace orbis {
 namespace {
 
-// Reads `count` records from `record` on into `out`; a failure stays pending in the DOS services.
-void ReadRecords(Dos& dos, DiskFile& f, uint32_t record, uint8_t* out, int count) {
+// The records of the VTOC and the directory together at most (double density: 136).
+constexpr uint32_t kMostCatalogueRecords = 5729 + 128 - 5721;
+
+// Reads `count` records from `record` on into `out` with one read; 0, or the DOS code (a file
+// that ends before them: kDosReadPastEnd).
+int ReadRecords(Dos& dos, DiskFile& f, uint32_t record, uint8_t* out, uint32_t count) {
   dos.FileSeek(f, record);
-  for (int i = 0; i < count; ++i) dos.FileReadRecord(f, out + i * kRecordSize);
+  uint32_t got = 0;
+  dos.FileReadBlock(f, out, count, got);
+  if (int code = dos.FileIoError()) return code;
+  return got == count ? 0 : kDosReadPastEnd;
 }
 
 CatalogueRead Unreadable(Dos& dos, DiskFile& f, int code) {
@@ -145,47 +153,44 @@ CatalogueRead ReadCatalogue(Dos& dos, Heap& heap, const DiskFile& image, int32_t
     r.dosError = code;
     return r;
   }
-  uint8_t record[kRecordSize];
-  dos.FileReadRecord(f, record);
-  if (int code = dos.FileIoError()) return Unreadable(dos, f, code);
-  if (!HasAtrSignature(record)) return Refused(dos, f, CatalogueStatus::kNotAnImage);
-  if (heap.HeapLargestFree() <= sizeof(ImageCatalogue)) return Refused(dos, f, CatalogueStatus::kNoMemory);
-
   const ImageGeometry* geometry = GeometryOfSize(size);
   const ImageGeometry& g = geometry ? *geometry : GeometryOf(DensityForSize(size));
-  if (g.layout == ImageLayout::kDouble) return ReadWhole(dos, heap, f, size);
+  if (g.layout == ImageLayout::kDouble) return ReadWhole(dos, heap, f, size);  // its signature read with it
+  uint8_t start[kRecordSize + 128];  // the header and sector 1
+  if (int code = ReadRecords(dos, f, 0, start, 9)) return Unreadable(dos, f, code);
+  if (!HasAtrSignature(start)) return Refused(dos, f, CatalogueStatus::kNotAnImage);
+  if (heap.HeapLargestFree() <= sizeof(ImageCatalogue)) return Refused(dos, f, CatalogueStatus::kNoMemory);
+
+  // The VTOC (in enhanced density sector 359 and then 360) and the directory sectors after it.
   const DensityLayout& layout = LayoutOf(g.density);
-  uint8_t sector1[128];
-  ReadRecords(dos, f, 1, sector1, 8);
+  const uint32_t records = layout.firstDirectoryRecord + static_cast<uint32_t>(layout.directoryRecords) - layout.vtocRecord;
+  uint8_t area[kMostCatalogueRecords * kRecordSize];
+  if (int code = ReadRecords(dos, f, layout.vtocRecord, area, records)) return Unreadable(dos, f, code);
   uint8_t vtoc[256] = {};
   if (layout.density == kEnhancedDensity) {
-    ReadRecords(dos, f, layout.vtocRecord, vtoc + 128, 8);  // sector 359
-    ReadRecords(dos, f, layout.vtocRecord + 8, vtoc, 8);  // sector 360
+    std::memcpy(vtoc + 128, area, 128);  // sector 359
+    std::memcpy(vtoc, area + 128, 128);  // sector 360
   } else {
-    ReadRecords(dos, f, layout.vtocRecord, vtoc, 8);
+    std::memcpy(vtoc, area, 128);
   }
-  if (int code = dos.FileIoError()) return Unreadable(dos, f, code);
-  const FileSystemSign sign = FileSystemOf(sector1, vtoc, static_cast<uint32_t>(g.sectors));
+  const FileSystemSign sign = FileSystemOf(start + kRecordSize, vtoc, static_cast<uint32_t>(g.sectors));
   if (sign != FileSystemSign::kDos) return Refused(dos, f, CatalogueStatus::kNoFileSystem, sign);
   uint32_t free = VtocFree(vtoc);
   if (KindOfFileSystem(g, vtoc) == FileSystemKind::kDos25) {
     uint8_t second[128];
-    ReadRecords(dos, f, RecordOfSector(g, kSecondVtocSector), second, 8);
-    if (int code = dos.FileIoError()) return Unreadable(dos, f, code);
+    if (int code = ReadRecords(dos, f, RecordOfSector(g, kSecondVtocSector), second, 8)) return Unreadable(dos, f, code);
     free += static_cast<uint32_t>(second[kSecondVtocFreeByte] | second[kSecondVtocFreeByte + 1] << 8);
   }
 
   ImageCatalogue* cat = NewCatalogue(heap, g, vtoc, VtocTotal(vtoc), free);
   if (!cat) return Refused(dos, f, CatalogueStatus::kNoMemory);
   Builder list(heap, cat);
-  dos.FileSeek(f, layout.firstDirectoryRecord);
+  const uint8_t* directory = area + (layout.firstDirectoryRecord - layout.vtocRecord) * kRecordSize;
   for (int i = 0; i < layout.directoryRecords; ++i) {
     if (heap.HeapLargestFree() <= sizeof(AtariEntry)) break;  // keep what was read
-    dos.FileReadRecord(f, record);
-    if (int code = dos.FileIoError()) return Unreadable(dos, f, code);
     // In double density the halves in front of the directory blocks are read too: they are zero
     // as this program writes them, and an entry another tool left there is listed.
-    DirectoryEntry e = DecodeEntry(record);
+    DirectoryEntry e = DecodeEntry(directory + i * kRecordSize);
     EntryKind kind = KindOfEntry(g, e.flags);
     if (kind != EntryKind::kFile && kind != EntryKind::kSubdirectory) continue;
     if (!list.Append(e)) break;

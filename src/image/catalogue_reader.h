@@ -2,9 +2,10 @@
 // entries of the main directory that hold files or sub-directories, into an ImageCatalogue on the
 // program heap. Knows nothing of the screen or of the PC list.
 //
-// It reads the header, sector 1 (to tell a SpartaDOS disk), the VTOC and the directory; on DOS
-// 2.5's 1,040 sectors also the second VTOC (its free count). A 184,336-byte image is read whole,
-// since only its chains tell which double-density placement it holds (loaded_image.h).
+// It reads the header with sector 1 (to tell a SpartaDOS disk), and the VTOC with the directory
+// sectors after it: two reads of the bytes they hold; on DOS 2.5's 1,040 sectors also the second
+// VTOC (its free count). A 184,336-byte image is read whole, in one read, since only its chains
+// tell which double-density placement it holds (loaded_image.h).
 #pragma once
 
 #include <cstdint>

@@ -125,7 +125,10 @@ void ReadImageCatalogue(PaneContext& program) {
   image.ImageSelectedCount = 0;
   image.ImageSelectedBytes = 0;
   Dos& dos = program.dos;
-  CatalogueRead read = ReadCatalogue(dos, program.heap, dos.searchResult.name, dos.searchResult.size);
+  // The file the search has just listed, opened by the host file that listing names.
+  DiskFile file;
+  dos.FileAssignFound(file);
+  CatalogueRead read = ReadCatalogue(dos, program.heap, file, dos.searchResult.size);
   program.pc.PcListTail->noCatalogue = read.status;
   program.pc.PcListTail->foundInstead = read.sign;
   switch (read.status) {

@@ -21,6 +21,7 @@ namespace {
 
 constexpr size_t kBufferSize = 64 * 1024;  // write-behind, and the largest read-ahead
 constexpr size_t kFirstFill = 4 * 1024;    // read-ahead after an open or a seek
+constexpr size_t kSectorRead = 128;        // the least read exactly when it comes first
 
 void RemoveTemporaries(void* context) {
   auto* impl = static_cast<Dos::Impl*>(context);
@@ -76,6 +77,7 @@ void ResetBuffer(DiskFile& f) {
   f.bufferPos = f.bufferLen = 0;
   f.bufferDirty = false;
   f.fillSize = kFirstFill;
+  f.fresh = true;
 }
 
 void Opened(DiskFile& f, int fd, int recordSize) {
@@ -202,12 +204,22 @@ void Dos::FileAssign(DiskFile& f, std::string_view name) {
   f.name.assign(name);
   f.hostPath.clear();
   f.hostPathGiven = false;
+  f.found = false;
 }
 
 void Dos::FileAssignHostPath(DiskFile& f, std::string_view path) {
   f.name.assign(path);
   f.hostPath.assign(path);
   f.hostPathGiven = true;
+  f.found = false;
+}
+
+void Dos::FileAssignFound(DiskFile& f) {
+  FileAssign(f, searchResult.name);
+  const host::HostEntry* e = impl_->found;
+  if (e == nullptr || (e->attr & AttrDirectory)) return;  // looked up by its name, as any other
+  f.hostPath.assign(e->hostName.View());
+  f.found = true;
 }
 
 namespace {
@@ -266,7 +278,9 @@ namespace {
 // open flags; false (with the code stored) when it cannot be had.
 bool OpenExisting(Dos& dos, DiskFile& f, int recordSize, int flags) {
   std::string hostName = f.hostPath;
-  if (f.hostPathGiven) {
+  if (f.found) {
+    // The entry the search just listed: its host file, opened as it is.
+  } else if (f.hostPathGiven) {
     struct stat st;
     if (host::StatAt(AT_FDCWD, hostName.c_str(), &st) != 0)
       return DosAccess::Fail(dos, DosCodeFromErrno(errno), hostName, errno), false;
@@ -382,7 +396,10 @@ long long ReadBytes(Dos& dos, DiskFile& f, uint8_t* out, size_t n) {
       done += c;
       continue;
     }
-    bool direct = n - done >= kBufferSize;
+    // A block as large as the buffer, or a sector or more asked for first after an open or a
+    // seek, is read straight into place, exactly.
+    bool direct = n - done >= kBufferSize || (f.fresh && n - done >= kSectorRead);
+    f.fresh = false;
     size_t want = direct ? n - done : f.fillSize;
     if (!direct && f.buffer.size() < want) f.buffer.resize(want);
     uint8_t* into = direct ? out + done : f.buffer.data();

@@ -8,8 +8,10 @@
 // directory that replaces the named file only when closed complete, and takes over its owner and
 // mode as far as it may (replacement_file.h). Transfers are buffered.
 //
-// While an error is pending, further file operations do nothing, so the first code is the one
-// reported; FileClose still gives the handle back, and a file being written then never replaces
+// Reads are buffered, but the first read after an open or a seek, when it asks for at least a
+// sector (128 bytes), reads what it asks for and no more: whoever seeks to what it wants is not
+// reading on in sequence. While an error is pending, further file operations do nothing, so the
+// first code is the one reported; FileClose still gives the handle back, and a file being written then never replaces
 // anything. Directory searches list the directory afresh; only a search that follows the end of
 // another with no file or directory call in between, within a second, on an unchanged directory,
 // shares its listing (the directory pass and the file pass of one scan). Names are resolved
@@ -37,6 +39,8 @@ struct DiskFile {
   bool failed = false;         // a write failed: FileClose removes the temporary file
   std::string hostPath;        // the host file the name stands for (in the current directory)
   bool hostPathGiven = false;  // bound by FileAssignHostPath
+  bool found = false;          // bound by FileAssignFound: hostPath is the listed entry's host file
+  bool fresh = true;           // nothing read since the open or the last seek out of the buffer
   std::string tempPath;        // while writing: that file's temporary name; empty while it has none
   int dirFd = -1;              // while writing: the directory opened at the create, where it lands
   std::vector<uint8_t> buffer; // read-ahead or write-behind
@@ -71,6 +75,11 @@ class Dos {
   // FileOpenRead and FileCreate only (a file created so is written through a temporary file in the
   // path's directory, as any other); the other operations refuse it with error 5.
   void FileAssignHostPath(DiskFile& f, std::string_view path);
+  // Binds the entry the running search returned last (FindFirstEntry, FindNextEntry), by the
+  // host file its listing names: FileOpenRead and FileOpen open that file without looking the
+  // name up again (the listing is the one the search just read); everything else takes the name
+  // as FileAssign does.
+  void FileAssignFound(DiskFile& f);
   void FileOpen(DiskFile& f, int recordSize);      // existing file, read and write
   void FileOpenRead(DiskFile& f, int recordSize);  // existing file, read only
   void FileCreate(DiskFile& f, int recordSize);    // new or emptied, read and write

@@ -26,6 +26,7 @@ struct Dos::Impl {
   std::shared_ptr<host::HostDirectory> search;
   size_t searchNext = 0;  // 0 ".", 1 "..", then entries[searchNext - 2]
   std::string searchPattern;
+  const host::HostEntry* found = nullptr;  // the entry the search returned last (in `search`'s listing)
   uint8_t searchMask = 0;
   // host::callCount and the clock when the last search ran to its end: a search that follows it
   // with no system call in between (the scan's file pass after its directory pass), within the

@@ -106,6 +106,7 @@ void Dos::FindFirstEntry(std::string_view pattern, uint8_t mask) {
   if (!fresh) ListCurrentDirectoryAgain(impl);
   impl.search = impl.listing;
   impl.searchNext = 0;
+  impl.found = nullptr;
   impl.searchPattern = Fields(UpperDosName(StripFillBlanks(pattern)));
   impl.searchMask = mask;
   FindNextEntry();
@@ -128,12 +129,14 @@ void Dos::FindNextEntry() {
       e = &dir.entries[at - 2];
     } else {
       impl.search.reset();
+      impl.found = nullptr;
       impl.searchEndedAt = host::callCount;
       impl.searchEndedAtMs = impl.clockMs();
       SearchError = kDosNoMoreFiles;
       return;
     }
     if (!Wanted(impl.searchMask, e->attr) || !Matches(impl.searchPattern, *e)) continue;
+    impl.found = e;
     searchResult.attr = e->attr;
     searchResult.time = e->time;
     searchResult.size = e->size;
