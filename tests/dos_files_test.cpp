@@ -335,6 +335,30 @@ TEST_F(DosFilesTest, TransfersAreBuffered) {
   dos.FileClose(f);
 }
 
+// The entry a search has just returned is opened by the host file its listing names (an alias's
+// too) with the open alone: no second look at the directory.
+TEST_F(DosFilesTest, TheEntryASearchReturnedOpensWithoutAnotherLook) {
+  Write("My Long Name.bas", "long");
+  Write("plain.txt", "plain");
+  std::vector<std::string> read;
+  for (dos.FindFirstEntry("*.*", 0x3F); dos.SearchError == 0; dos.FindNextEntry()) {
+    if (dos.searchResult.attr & AttrDirectory) continue;
+    DiskFile f;
+    dos.FileAssignFound(f);
+    EXPECT_EQ(f.name, dos.searchResult.name);
+    const uint64_t before = Dos::HostCallCount();
+    dos.FileOpenRead(f, 1);
+    EXPECT_EQ(Dos::HostCallCount() - before, 1u) << f.name;
+    char text[16] = {};
+    uint32_t got = 0;
+    dos.FileReadBlock(f, text, sizeof text, got);
+    dos.FileClose(f);
+    ASSERT_EQ(dos.FileIoError(), 0);
+    read.push_back(dos.searchResult.name + "=" + std::string(text, got));
+  }
+  EXPECT_EQ(read, (std::vector<std::string>{"MYLONG~1.BAS=long", "PLAIN.TXT=plain"}));
+}
+
 TEST_F(DosFilesTest, NamesResolveByShortNameWithoutCase) {
   Write("My Long Name.bas", "long");
   Write("readme.txt", "lower");
