@@ -84,6 +84,33 @@ std::vector<std::string_view> ReadNames(int fd, bool checkLinks, NameStore& stor
   }
 }
 
+// The first eight and the next four bytes of a short name as numbers, most significant first,
+// zero past its end: no byte of a short name is 0, so the pairs sort as the names do.
+struct ShortNameKey {
+  uint64_t first;
+  uint32_t second;
+};
+inline ShortNameKey KeyOf(const ShortName& n) {
+  uint64_t first;
+  uint32_t second;
+  std::memcpy(&first, n.text, sizeof first);
+  std::memcpy(&second, n.text + sizeof first, sizeof second);
+  first = __builtin_bswap64(first);
+  second = __builtin_bswap32(second);
+  const unsigned length = n.length, rest = length > 8 ? length - 8 : 0;
+  if (length < 8) first &= length == 0 ? 0 : ~uint64_t{0} << (8 * (8 - length));
+  if (rest < 4) second &= rest == 0 ? 0 : ~uint32_t{0} << (8 * (4 - rest));
+  return {first, second};
+}
+
+// Puts the entries in order of their short names, in place.
+void SortByShortName(std::vector<HostEntry>& entries) {
+  std::sort(entries.begin(), entries.end(), [](const HostEntry& a, const HostEntry& b) {
+    const ShortNameKey x = KeyOf(a.shortName), y = KeyOf(b.shortName);
+    return x.first != y.first ? x.first < y.first : x.second < y.second;
+  });
+}
+
 DirectoryStamp StampOf(const struct stat& st) {
   DirectoryStamp s;
   s.dev = st.st_dev;
@@ -178,8 +205,7 @@ std::shared_ptr<HostDirectory> ListCurrentDirectory() {
   }
   dir->dot.shortName = ShortName::Of(".");
   dir->dotDot.shortName = ShortName::Of("..");
-  std::sort(dir->entries.begin(), dir->entries.end(),
-            [](const HostEntry& a, const HostEntry& b) { return a.shortName.View() < b.shortName.View(); });
+  SortByShortName(dir->entries);
   if (dir->entries.size() >= kManyNames) GiveBackFreeMemory();
   return dir;
 }
