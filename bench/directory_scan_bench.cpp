@@ -1,9 +1,11 @@
 // The directory scan on directories of 10,000 and 100,000 entries, with valid 8.3 names and with
-// long names (one file in five a single-density image), and on one of 10,000 whose images are of
-// the five sizes in turn (92,176, 133,136 with DOS 2.5, 143,376, 183,952, and 184,336, whose
-// chains tell its placement), each beside the floor measured in the same run: listing the
-// directory with one stat per entry and reading each image's header and catalogue area (sector 1,
-// VTOC and directory sectors; DOS 2.5's second VTOC; the whole of a 184,336-byte image) once.
+// long names (one file in five a single-density image), on one of 10,000 whose images are of the
+// five sizes in turn (92,176, 133,136 with DOS 2.5, 143,376, 183,952, and 184,336, whose chains
+// tell its placement), on one of 10,000 images and nothing else (the five sizes in turn), and on
+// one of 100,000 plain files (no image), each beside the floor measured in the same run: listing
+// the directory with one stat per entry and reading each image's header and catalogue area
+// (sector 1, VTOC and directory sectors; DOS 2.5's second VTOC; the whole of a 184,336-byte
+// image) once, each with one read.
 // Also:
 // - memory: resident size (VmRSS, and VmHWM for the peak) of a fresh process after one scan, less
 //   that of a process that scanned an empty directory, per entry;
@@ -16,7 +18,8 @@
 // subtracts a run that builds everything but does not scan.
 //
 // Usage: directory_scan_bench [--rounds N] [--no-strace] [--small] (10,000 entries only).
-// Targets: the scan within 2x of the floor; at most 200 bytes per entry; aliases within 2x.
+// Targets: the scan within 2x of the floor, of 10,000 images within 1.5x, of 100,000 plain files
+// within 1.3x; at most 200 bytes per entry; aliases within 2x.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -103,6 +106,13 @@ struct DirectorySet {
   bool shortNames;  // valid 8.3 names (f0000001.bin) or long ones (file00001.bin)
   std::string path;
   bool fiveSizes = false;  // the images of the five sizes in turn, else all of single density
+  int imageEvery = kImageEvery;  // one file in so many an image (1: all of them; 0: none)
+  const char* target = "2x";
+  const char* Names() const {
+    if (imageEvery == 1) return "images";
+    if (imageEvery == 0) return "plain";
+    return fiveSizes ? "8.3, five" : shortNames ? "8.3" : "long";
+  }
 };
 
 // `files` files, one in five an image; 8.3 names such as F0000001.BIN, or names such as
@@ -111,7 +121,7 @@ void BuildDirectory(const DirectorySet& set) {
   fs::create_directories(set.path);
   for (int i = 0; i < set.files; ++i) {
     char name[64];
-    const bool image = i % kImageEvery == 0;
+    const bool image = set.imageEvery > 0 && i % set.imageEvery == 0;
     const char* ext = image ? "atr" : "bin";
     if (set.shortNames)
       std::snprintf(name, sizeof name, "%s/%c%07d.%s", set.path.c_str(), image ? 'd' : 'f', i, ext);
@@ -120,7 +130,7 @@ void BuildDirectory(const DirectorySet& set) {
     int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0) std::perror(name), std::exit(1);
     if (image) {
-      MakeImage(fd, set.fiveSizes ? kKinds[(i / kImageEvery) % 5] : kSingle);
+      MakeImage(fd, set.fiveSizes ? kKinds[(i / set.imageEvery) % 5] : kSingle);
     } else if (::ftruncate(fd, (i * 37) % 20000) != 0) {
       std::perror("ftruncate"), std::exit(1);
     }
@@ -197,6 +207,13 @@ Result Floor() {
   return {MsSince(t0), host::callCount - calls, images};
 }
 
+std::string LoadAverage() {
+  std::ifstream in("/proc/loadavg");
+  std::string one, five, fifteen;
+  in >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
+}
+
 Result Best(const std::vector<Result>& v) {
   return *std::min_element(v.begin(), v.end(), [](const Result& a, const Result& b) { return a.ms < b.ms; });
 }
@@ -266,8 +283,9 @@ void ReportScans(const std::vector<DirectorySet>& sets, int rounds, const std::s
   if (::chdir(sets.front().path.c_str()) != 0 || ::chdir("../empty") != 0) std::exit(1);
   const Memory empty = MeasureMemory(self);
   std::printf("\nthe scan beside its floor, best of %d rounds (one file in %d an image: of single density, or of\n"
-              "the five sizes in turn)\n", rounds, kImageEvery);
-  std::printf("  %-7s %-10s %9s %9s %6s  %-18s  %s\n", "entries", "names", "scan ms", "floor ms", "ratio",
+              "the five sizes in turn; 'images': all 10,000 images of the five sizes, 'plain': no image); load %s\n",
+              rounds, kImageEvery, LoadAverage().c_str());
+  std::printf("  %-7s %-10s %9s %9s %6s %-7s %-18s  %s\n", "entries", "names", "scan ms", "floor ms", "ratio", "target",
               "calls/entry s / f", "bytes/entry above an empty directory: after the scan, at the peak");
   for (const DirectorySet& set : sets) {
     if (::chdir(set.path.c_str()) != 0) std::exit(1);
@@ -282,9 +300,8 @@ void ReportScans(const std::vector<DirectorySet>& sets, int rounds, const std::s
     const double n = set.files;
     const double after = 1024.0 * ((m.after - m.before) - (empty.after - empty.before)) / n;
     const double peak = 1024.0 * ((m.peak - m.before) - (empty.peak - empty.before)) / n;
-    std::printf("  %7d %-10s %9.1f %9.1f %5.2fx  %6.3f / %6.3f     %6.0f, %6.0f (of which the program heap %.0f)%s\n",
-                set.files, set.fiveSizes ? "8.3, five" : set.shortNames ? "8.3" : "long", s.ms, f.ms, s.ms / f.ms,
-                s.calls / n, f.calls / n, after,
+    std::printf("  %7d %-10s %9.1f %9.1f %5.2fx %-7s %6.3f / %6.3f     %6.0f, %6.0f (of which the program heap %.0f)%s\n",
+                set.files, set.Names(), s.ms, f.ms, s.ms / f.ms, set.target, s.calls / n, f.calls / n, after,
                 peak, (m.heap - empty.heap) / n, s.images == f.images ? "" : "  (images read differ!)");
     if (useStrace && set.files <= 10000) {
       long idle = StraceCalls(self, "idle"), scan = StraceCalls(self, "scan"), floor = StraceCalls(self, "floor");
@@ -379,10 +396,15 @@ int main(int argc, char** argv) {
       if (files <= 10000 || !small)
         sets.push_back({files, shortNames, root + "/" + (shortNames ? "short" : "long") + std::to_string(files)});
   sets.insert(sets.begin() + 2, {10000, true, root + "/five10000", true});
+  sets.insert(sets.begin() + 3, {10000, true, root + "/images10000", true, 1, "1.5x"});
+  if (!small) sets.push_back({100000, true, root + "/plain100000", false, 0, "1.3x"});
   std::printf("building the directories in %s ...\n", root.c_str());
   for (const DirectorySet& set : sets) BuildDirectory(set);
   fs::create_directories(root + "/empty");
-  const std::string titleParent = (sets.back().fiveSizes ? sets[sets.size() - 2] : sets.back()).path;
+  // The parent of the title's directories: the largest of long names.
+  std::string titleParent;
+  for (const DirectorySet& set : sets)
+    if (!set.shortNames) titleParent = set.path;
   fs::create_directories(titleParent + "/empty");
   fs::create_directories(titleParent + "/an empty folder");
   const std::string self = fs::absolute(argv[0]).string();
