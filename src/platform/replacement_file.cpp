@@ -1,7 +1,6 @@
 #include "platform/replacement_file.h"
 
 #include <sys/stat.h>
-
 #include <unistd.h>
 
 #include <cerrno>
@@ -105,15 +104,6 @@ void GiveOwnerAndMode(ReplacementFile& file) {
   host::Fchmod(file.fd, kept ? old.mode : old.mode & ~kSetIdBits);
 }
 
-}  // namespace
-
-// The mode of a plain create (the umask can only be read by setting it).
-mode_t NewFileMode() {
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
 // 0 when the user may write the file of status `st` in `dirFd` under `name`, else why not: the
 // owner by the mode's bits (root always), anyone else as the system answers.
 int WhyUserMayNotWrite(int dirFd, const char* name, const struct stat& st) {
@@ -121,6 +111,15 @@ int WhyUserMayNotWrite(int dirFd, const char* name, const struct stat& st) {
   if (user == 0) return 0;
   if (st.st_uid == user) return (st.st_mode & S_IWUSR) != 0 ? 0 : EACCES;
   return host::AccessAt(dirFd, name, W_OK) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+// The mode of a plain create (the umask can only be read by setting it).
+mode_t NewFileMode() {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
 }
 
 TargetLook LookAtTarget(int dirFd, const char* name) {
