@@ -362,22 +362,20 @@ void DosAccess::StartTemporary(Dos& dos, DiskFile& f, int recordSize, const std:
 
 namespace {
 
+// Writes n bytes of `data` at byte `at` of the file; false (with the code stored) when the file
+// system refuses.
+bool WriteAt(Dos& dos, DiskFile& f, const uint8_t* data, size_t n, uint64_t at) {
+  const int err = host::PwriteAll(f.fd, data, n, static_cast<off_t>(at));
+  if (err == 0) return true;
+  f.failed = true;
+  DosAccess::Fail(dos, DosCodeFromErrno(err, kDosWriteFailed), f.hostPath, err);
+  return false;
+}
+
 // Writes the write-behind buffer out; false (with the code stored) when the file system refuses.
 bool Flush(Dos& dos, DiskFile& f) {
   if (!f.bufferDirty) return true;
-  uint64_t start = f.filePos - f.bufferLen;
-  size_t done = 0;
-  while (done < f.bufferLen) {
-    ssize_t n = host::Pwrite(f.fd, f.buffer.data() + done, f.bufferLen - done, static_cast<off_t>(start + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      int err = n < 0 ? errno : ENOSPC;
-      f.failed = true;
-      DosAccess::Fail(dos, DosCodeFromErrno(err, kDosWriteFailed), f.hostPath, err);
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
+  if (!WriteAt(dos, f, f.buffer.data(), f.bufferLen, f.filePos - f.bufferLen)) return false;
   f.bufferPos = f.bufferLen = 0;
   f.bufferDirty = false;
   return true;
@@ -427,18 +425,7 @@ long long ReadBytes(Dos& dos, DiskFile& f, uint8_t* out, size_t n) {
 
 // Writes n bytes at the position straight from `in`; false (with the code stored) on a failure.
 bool WriteDirect(Dos& dos, DiskFile& f, const uint8_t* in, size_t n) {
-  size_t done = 0;
-  while (done < n) {
-    ssize_t wrote = host::Pwrite(f.fd, in + done, n - done, static_cast<off_t>(f.filePos + done));
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) {
-      int err = wrote < 0 ? errno : ENOSPC;
-      f.failed = true;
-      DosAccess::Fail(dos, DosCodeFromErrno(err, kDosWriteFailed), f.hostPath, err);
-      return false;
-    }
-    done += static_cast<size_t>(wrote);
-  }
+  if (!WriteAt(dos, f, in, n, f.filePos)) return false;
   f.filePos += n;
   return true;
 }

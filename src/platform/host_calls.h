@@ -8,6 +8,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,19 @@ inline ssize_t Pread(int fd, void* buffer, size_t n, off_t at) { ++callCount; re
 inline ssize_t Pwrite(int fd, const void* buffer, size_t n, off_t at) {
   ++callCount;
   return ::pwrite(fd, buffer, n, at);
+}
+// Writes all n bytes at `at` (again after an interruption or a short write); 0, or the errno
+// (ENOSPC when the file system takes no more).
+inline int PwriteAll(int fd, const void* data, size_t n, off_t at) {
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  size_t done = 0;
+  while (done < n) {
+    ssize_t wrote = Pwrite(fd, bytes + done, n - done, at + static_cast<off_t>(done));
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return wrote < 0 ? errno : ENOSPC;
+    done += static_cast<size_t>(wrote);
+  }
+  return 0;
 }
 inline int StatAt(int dirFd, const char* path, struct stat* st, int flags = 0) {
   ++callCount;

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
 
 #include "platform/ending_signals.h"
@@ -210,17 +209,7 @@ void DiscardReplacementFile(int dirFd, ReplacementFile& file) {
   }
 }
 
-int WriteReplacementFile(ReplacementFile& file, const void* data, size_t n) {
-  const auto* bytes = static_cast<const uint8_t*>(data);
-  size_t done = 0;
-  while (done < n) {
-    ssize_t wrote = host::Pwrite(file.fd, bytes + done, n - done, static_cast<off_t>(done));
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return wrote < 0 ? errno : ENOSPC;
-    done += static_cast<size_t>(wrote);
-  }
-  return 0;
-}
+int WriteReplacementFile(ReplacementFile& file, const void* data, size_t n) { return host::PwriteAll(file.fd, data, n, 0); }
 
 void AllowUnnamedReplacementFiles(bool allowed) { unnamedAllowed = allowed; }
 
