@@ -108,14 +108,15 @@ TEST(ProgramEnd, StartUpSetsTheMouseRangeToTheWholeScreen) {
     ProgramHarness h(rows);
     uint16_t x = 1, y = 1;
     h.AtIdle([&] { h.backend.MouseMove(200, 200); });
+    // The program waits with every report applied: the position is where the move left it.
     h.AtIdle([&] {
-      x = h.program.mouse.MouseX();
-      y = h.program.mouse.MouseY();
+      x = h.program.mouse.LookedX();
+      y = h.program.mouse.LookedY();
       h.backend.MouseMove(1, 1);
     });
     h.AtIdle([&] {
-      EXPECT_EQ(h.program.mouse.MouseX(), 0);
-      EXPECT_EQ(h.program.mouse.MouseY(), 0);
+      EXPECT_EQ(h.program.mouse.LookedX(), 0);
+      EXPECT_EQ(h.program.mouse.LookedY(), 0);
       EXPECT_EQ(h.program.mouse.Pointer().cursorMask, 0x3F00);
       EXPECT_EQ(h.program.mouse.Pointer().screenMask, 0xFFFF);
       h.backend.Key('q');

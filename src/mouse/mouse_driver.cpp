@@ -66,21 +66,6 @@ void MouseDriver::HideMouse() {
   if (device_) visible_ = false;
 }
 
-uint16_t MouseDriver::MouseX() {
-  console_.PumpInput();
-  return x_;
-}
-
-uint16_t MouseDriver::MouseY() {
-  console_.PumpInput();
-  return y_;
-}
-
-bool MouseDriver::MouseButtonUp(uint8_t mask) {
-  console_.PumpInput();
-  return (mask & Buttons()) == 0;
-}
-
 bool MouseDriver::AnyMouseButtonDown() {
   console_.PumpInput();
   return (Buttons() & 7) != 0;
@@ -146,11 +131,6 @@ void MouseDriver::ApplyReport(const InputEvent& report) {
     default:
       break;  // a move changes only the position
   }
-}
-
-bool MouseDriver::WheelStepWaiting() {
-  console_.PumpInput();
-  return wheelKept_;
 }
 
 bool MouseDriver::TakeWheelStep(WheelStep& step) {

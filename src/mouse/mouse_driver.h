@@ -42,9 +42,8 @@ class MouseDriver final : public PointerDevice {
   void ResetMouse();
   void ShowMouse();
   void HideMouse();
-  uint16_t MouseX();
-  uint16_t MouseY();
-  bool MouseButtonUp(uint8_t mask);
+  // The look: the reports waiting are applied (moves, and at most one button change or wheel
+  // step), then whether a button is down. Buttons(), LookedX() and LookedY() read what it left.
   bool AnyMouseButtonDown();
   void SetMouseLimits(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2);
   void SetGraphicsCursor(uint8_t hotX, uint8_t hotY, const uint16_t* masks);
@@ -52,8 +51,7 @@ class MouseDriver final : public PointerDevice {
   // Resets the driver at the end of the program.
   static void MouseExitHook(void* driver);
 
-  // Whether a wheel step waits (looks at the input first), and the step taken.
-  bool WheelStepWaiting();
+  // The wheel step the last look kept (WheelStepKept), taken: false when none is kept.
   bool TakeWheelStep(WheelStep& step);
   // Whether the last release happened outside the program's screen (the click it ends is none).
   bool LastReleaseOutside() const { return releasedOutside_; }

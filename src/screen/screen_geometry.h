@@ -10,9 +10,6 @@ namespace orbis {
 
 struct CellRect {
   uint8_t left, top, right, bottom;
-  constexpr bool Contains(int column, int row) const {
-    return left <= column && column <= right && top <= row && row <= bottom;
-  }
 };
 
 enum Pane : uint8_t { kPcPane = 1, kImagePane = 2 };

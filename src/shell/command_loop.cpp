@@ -9,7 +9,7 @@ namespace {
 
 // One poll on the mouse state of the last look: a button seen down marks the click and whether
 // it is a left one; every button up after one was down completes it. The state is the driver's
-// answer of that look (AnyMouseButtonDown, MouseButtonUp with mask 1): each driver call takes in
+// answer of that look (AnyMouseButtonDown, read through Buttons): each driver call takes in
 // at most one new button change, so reading it again here could skip a press or a release that
 // arrived together with the next one.
 void PollMouse(Program& program) {
