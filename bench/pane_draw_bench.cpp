@@ -67,24 +67,24 @@ int main() {
   auto t0 = Clock::now();
   for (int i = 0; i < kRedraws; ++i) DrawPcPane(program);
   auto t1 = Clock::now();
-  const PcEntry* first = program.pc.PcCursor;
-  for (uint32_t r = 1; r < program.pc.PcCursorRow; ++r) first = first->prev;
-  for (int i = 0; i < kRedraws; ++i) FloorDraw(program.console.Screen(), first, program.pc.PcCursorRow);
+  const PcEntry* first = program.pc.list.cursor;
+  for (uint32_t r = 1; r < program.pc.list.cursorRow; ++r) first = first->prev;
+  for (int i = 0; i < kRedraws; ++i) FloorDraw(program.console.Screen(), first, program.pc.list.cursorRow);
   auto t2 = Clock::now();
   const double redraw = Ms(t0, t1) / kRedraws, floorRedraw = Ms(t1, t2) / kRedraws;
 
   // Page Up from the last entry to the first, one redraw per step.
   int steps = 0;
   auto t3 = Clock::now();
-  while (program.pc.PcCursorRow + program.pc.PcScroll > 1) {
+  while (program.pc.list.cursorRow + program.pc.list.scroll > 1) {
     MovePage(program, -1);
     DrawPcPane(program);
     ++steps;
   }
   auto t4 = Clock::now();
   MoveToLast(program);
-  first = program.pc.PcCursor;
-  for (uint32_t r = 1; r < program.pc.PcCursorRow; ++r) first = first->prev;
+  first = program.pc.list.cursor;
+  for (uint32_t r = 1; r < program.pc.list.cursorRow; ++r) first = first->prev;
   for (int i = 0; i < steps; ++i) {
     for (int k = 0; k < 10 && first->prev; ++k) first = first->prev;
     FloorDraw(program.console.Screen(), first, 1);
@@ -92,7 +92,7 @@ int main() {
   auto t5 = Clock::now();
   const double step = Ms(t3, t4) / steps, floorStep = Ms(t4, t5) / steps;
 
-  std::printf("pane draw, %d entries (..., %d files, C:)\n", program.pc.PcEntryCount, kFiles);
+  std::printf("pane draw, %d entries (..., %d files, C:)\n", program.pc.list.count, kFiles);
   std::printf("  redraw with the cursor on the last entry: %.4f ms, floor %.4f ms, ratio %.2fx (target 3x)\n", redraw,
               floorRedraw, redraw / floorRedraw);
   std::printf("  Page Up from last to first, %d steps: %.4f ms a step with its redraw, floor %.4f ms, ratio %.2fx (target 3x)\n",

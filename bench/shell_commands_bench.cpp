@@ -41,7 +41,7 @@ struct Setup {
 // The floor of SELECT ALL: one walk over the list marking the first 64 files.
 uint16_t WalkAlone(PcSide& pc) {
   uint16_t marked = 0;
-  for (PcEntry* e = pc.PcListHead; e; e = e->next)
+  for (PcEntry* e = pc.list.first; e; e = e->next)
     if ((e->attr & (AttrDirectory | AttrDrive)) == 0 && e->selection == 0 && marked < 64) e->selection = ++marked;
   return marked;
 }
@@ -67,12 +67,12 @@ int main() {
       auto t0 = Clock::now();
       SelectAll(s.program);
       auto t1 = Clock::now();
-      for (PcEntry* e = s.program.pc.PcListHead; e; e = e->next) e->selection = 0;
+      for (PcEntry* e = s.program.pc.list.first; e; e = e->next) e->selection = 0;
       auto t2 = Clock::now();
       const uint16_t marked = WalkAlone(s.program.pc);
       auto t3 = Clock::now();
       if (marked != 64) return 2;
-      for (PcEntry* e = s.program.pc.PcListHead; e; e = e->next) e->selection = 0;
+      for (PcEntry* e = s.program.pc.list.first; e; e = e->next) e->selection = 0;
       s.program.pc.PcSelectedCount = 0;
       s.program.pc.PcSelected128 = s.program.pc.PcSelected256 = 0;
       selectAll = std::min(selectAll, Ms(t0, t1));
@@ -99,9 +99,9 @@ int main() {
   {
     Setup s;
     ScanDirectory(s.program);
-    for (PcEntry* e = s.program.pc.PcListHead; e; e = e->next) {
+    for (PcEntry* e = s.program.pc.list.first; e; e = e->next) {
       if (e->attr & (AttrDirectory | AttrDrive)) continue;
-      s.program.pc.PcCursor = e;
+      s.program.pc.list.cursor = e;
       ToggleSelection(s.program);
     }
     if (s.program.pc.PcSelected256 != 706) return 3;

@@ -43,24 +43,24 @@ class DirectoryScanTest : public ::testing::Test {
   }
   std::vector<std::string> Names() {
     std::vector<std::string> names;
-    for (PcEntry* e = P().pc.PcListHead; e; e = e->next) names.emplace_back(e->name.View());
+    for (PcEntry* e = P().pc.list.first; e; e = e->next) names.emplace_back(e->name.View());
     return names;
   }
   const PcEntry* Find(std::string_view name) {
-    for (PcEntry* e = P().pc.PcListHead; e; e = e->next)
+    for (PcEntry* e = P().pc.list.first; e; e = e->next)
       if (e->name.View() == name) return e;
     return nullptr;
   }
-  // The list is a proper doubly linked list of PcEntryCount nodes.
+  // The list is a proper doubly linked list of as many nodes as it counts.
   void ExpectWellLinked() {
     uint32_t n = 0;
     PcEntry* prev = nullptr;
-    for (PcEntry* e = P().pc.PcListHead; e; e = e->next, ++n) {
+    for (PcEntry* e = P().pc.list.first; e; e = e->next, ++n) {
       EXPECT_EQ(e->prev, prev);
       prev = e;
     }
-    EXPECT_EQ(P().pc.PcListTail, prev);
-    EXPECT_EQ(n, P().pc.PcEntryCount);
+    EXPECT_EQ(P().pc.list.last, prev);
+    EXPECT_EQ(n, P().pc.list.count);
   }
   std::string ScreenText(int column, int row, int width) {
     std::string s;
@@ -89,11 +89,11 @@ TEST_F(DirectoryScanTest, SubDirectoriesThenFilesThenDriveC) {
   EXPECT_EQ(pc.PcDirCount, 3u);
   EXPECT_EQ(pc.PcFileCount, 3u);
   EXPECT_EQ(pc.PcDriveCount, 1u);
-  EXPECT_EQ(pc.PcEntryCount, 7u);
+  EXPECT_EQ(pc.list.count, 7u);
   EXPECT_EQ(pc.PcTotalBytes, 15);
-  EXPECT_EQ(pc.PcCursor, pc.PcListHead);
-  EXPECT_EQ(pc.PcCursorRow, 1u);
-  EXPECT_EQ(pc.PcScroll, 0u);
+  EXPECT_EQ(pc.list.cursor, pc.list.first);
+  EXPECT_EQ(pc.list.cursorRow, 1u);
+  EXPECT_EQ(pc.list.scroll, 0u);
   EXPECT_TRUE(pc.AnnounceImages);
   EXPECT_EQ(Find("..")->attr & AttrDirectory, AttrDirectory);
   EXPECT_EQ(Find("ALPHA")->size, 0);
@@ -213,10 +213,10 @@ TEST_F(DirectoryScanTest, AShownImagePaneIsBlanked) {
   EXPECT_EQ(ScreenText(53, 8, 25), std::string(25, 'X'));
 
   P().image.ImageShown = true;
-  P().image.ImageThumb = 5;
+  P().image.list.thumb = 5;
   ScanDirectory(P());
   EXPECT_FALSE(P().image.ImageShown);
-  EXPECT_EQ(P().image.ImageThumb, 5);
+  EXPECT_EQ(P().image.list.thumb, 5);
   for (int row = 8; row <= 32; ++row) {
     EXPECT_EQ(ScreenText(52, row, 27), "X" + std::string(25, ' ') + "X") << row;
     EXPECT_EQ(AttrAt(53, row), 0x72);
@@ -351,7 +351,7 @@ void WriteImage(const std::string& name) {
 TEST_F(DirectoryScanTest, AValidImageGetsItsCatalogue) {
   WriteImage("disk.atr");
   Sized("blank.atr", 92176);
-  P().image.ImageCursorRow = 4;
+  P().image.list.cursorRow = 4;
   P().image.ImageSelectedCount = 2;
   ScanDirectory(P());
   const PcEntry* disk = Find("DISK    .ATR");
@@ -361,7 +361,7 @@ TEST_F(DirectoryScanTest, AValidImageGetsItsCatalogue) {
   EXPECT_EQ(disk->attr & AttrImage, AttrImage);
   EXPECT_EQ(Find("BLANK   .ATR")->catalogue, nullptr);
   EXPECT_EQ(P().pc.ImagesFound, 1u);
-  EXPECT_EQ(P().image.ImageCursorRow, 0);
+  EXPECT_EQ(P().image.list.cursorRow, 0);
   EXPECT_EQ(P().image.ImageSelectedCount, 0);
   EXPECT_EQ(P().image.ShownCatalogue, nullptr);
 }
@@ -375,7 +375,7 @@ TEST_F(DirectoryScanTest, AScanForgetsTheImageItReleased) {
   ImageSide& image = P().image;
   image.ShownCatalogue = image.PreviousCatalogue = disk->catalogue;
   image.ShownPcEntry = disk;
-  image.ImageCursor = image.ImageLastEntry = disk->catalogue->first;
+  image.list.cursor = image.list.last = disk->catalogue->first;
   image.ImageSelectedCount = 1;
   image.ImageSelectedBytes = 128;
   fs::remove("disk.atr");  // the next scan reads no image that would reset the image side
@@ -383,8 +383,8 @@ TEST_F(DirectoryScanTest, AScanForgetsTheImageItReleased) {
   EXPECT_EQ(image.ShownCatalogue, nullptr);
   EXPECT_EQ(image.PreviousCatalogue, nullptr);
   EXPECT_EQ(image.ShownPcEntry, nullptr);
-  EXPECT_EQ(image.ImageCursor, nullptr);
-  EXPECT_EQ(image.ImageLastEntry, nullptr);
+  EXPECT_EQ(image.list.cursor, nullptr);
+  EXPECT_EQ(image.list.last, nullptr);
   EXPECT_EQ(image.ImageSelectedCount, 0);
   EXPECT_EQ(image.ImageSelectedBytes, 0u);
 }

@@ -164,7 +164,7 @@ TEST_F(Help, AKeyOnPageOneIsConsumedWholeAndDoesNotSkipPageTwo) {
   ShowHelp(p);
   EXPECT_EQ(pages.size(), 2u);
   EXPECT_FALSE(h.Con().KeyWaiting());
-  EXPECT_EQ(p.pc.PcCursorRow, 1u);
+  EXPECT_EQ(p.pc.list.cursorRow, 1u);
 }
 
 TEST_F(Help, AHeldButtonKeepsPageTwoBackUntilItIsReleased) {

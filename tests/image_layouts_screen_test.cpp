@@ -98,7 +98,7 @@ TEST_F(ImageLayoutsOnScreen, TheCommonSizesAreImagesShownAndExtractedByteForByte
     EXPECT_EQ(Text(4, e.column, e.column + static_cast<int>(e.title.size()) - 1), e.title);
     EXPECT_EQ(Text(36, 72, 77), (std::to_string(e.used) + "      ").substr(0, 6));
     EXPECT_EQ(Text(37, 72, 77), (std::to_string(e.free) + "      ").substr(0, 6));
-    EXPECT_EQ(p.image.ImageFileCount, e.files->size());
+    EXPECT_EQ(p.image.list.count, e.files->size());
     ExtractAll(*e.files);
   }
 }
@@ -141,7 +141,7 @@ TEST_F(ImageLayoutsOnScreen, ASubdirectoryIsListedInTheDirectoryColourAndNeverMa
   WriteHostFile("SUBS.ATR", b.Finish());
   Scan();
   Show("SUBS    .ATR");
-  ASSERT_EQ(p.image.ImageFileCount, 3);
+  ASSERT_EQ(p.image.list.count, 3);
   EXPECT_EQ(Text(9, 56, 77), "GAMES       \xAF SUBDIR \xAE");
   EXPECT_EQ(At(56, 9).attr, colours::kDirectoryRow.ordinary);
   EXPECT_EQ(At(72, 9).attr, colours::kDirectoryRow.ordinary);
@@ -151,7 +151,7 @@ TEST_F(ImageLayoutsOnScreen, ASubdirectoryIsListedInTheDirectoryColourAndNeverMa
   DrawImagePane(p);
   EXPECT_EQ(At(56, 9).attr, colours::kDirectoryRow.cursor);
   EnterItem(p);  // does nothing
-  EXPECT_EQ(p.image.ImageCursor->selection, 0);
+  EXPECT_EQ(p.image.list.cursor->selection, 0);
   EXPECT_EQ(p.image.ImageSelectedCount, 0);
   ExtractAll(files);  // SELECT ALL marks the files only
   EXPECT_EQ(p.image.ImageSelectedCount, 2);
@@ -199,7 +199,7 @@ TEST_F(ImageLayoutsOnScreen, WithTheCommonLayoutsCreateWritesWhatOtherToolsRead)
   EXPECT_EQ(Text(4, 55, 77), " DD      .ATR (DOUBLE) ");
   Show("IMAGE   .ATR");
   EXPECT_EQ(Text(4, 54, 78), " IMAGE   .ATR (ENHANCED) ");
-  EXPECT_EQ(p.image.ImageFileCount, 2);
+  EXPECT_EQ(p.image.list.count, 2);
 }
 
 }  // namespace

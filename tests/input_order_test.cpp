@@ -32,7 +32,7 @@ void NumberedFiles(int count) {
 std::vector<uint32_t> MarkedPlaces(const Program& p) {
   std::vector<uint32_t> places;
   uint32_t place = 1;
-  for (const PcEntry* e = p.pc.PcListHead; e; e = e->next, ++place)
+  for (const PcEntry* e = p.pc.list.first; e; e = e->next, ++place)
     if (e->selection > 0) places.push_back(place);
   return places;
 }
@@ -80,9 +80,9 @@ struct Outcome {
 
 Outcome OutcomeOf(const Program& p) {
   Outcome o;
-  o.pcPlace = p.pc.PcCursorRow + p.pc.PcScroll;
+  o.pcPlace = p.pc.list.cursorRow + p.pc.list.scroll;
   o.side = p.panes.ActiveSide;
-  o.imagePlace = p.image.ImageCursorRow + p.image.ImageScroll;
+  o.imagePlace = p.image.list.cursorRow + p.image.list.scroll;
   o.pcMarks = MarkedPlaces(p);
   o.imageMarks = p.image.ImageSelectedCount;
   o.imageName = p.image.ShownPcEntry ? std::string(p.image.ShownPcEntry->name.View()) : "";

@@ -232,7 +232,7 @@ TEST(NameEditorInTheLoop, ClicksMadeWhileEditingAreNotReplayed) {
   EXPECT_EQ(h.Run(), 0);
   EXPECT_EQ(waits, 1);
   EXPECT_EQ(h.program.buttons.ImageFileName, "AB      .   ");
-  EXPECT_EQ(h.program.pc.PcCursorRow, 1u);
+  EXPECT_EQ(h.program.pc.list.cursorRow, 1u);
 }
 
 TEST_F(NameEditor, WhenTheInputEndsTheNameBeforeStays) {

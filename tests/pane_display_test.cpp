@@ -29,9 +29,9 @@ std::string ImageRow(std::string name, int count, int start) {
 TEST_F(PaneDisplay, TenEntriesFillRowsEightToSeventeenAndTheRestIsBlankInWhiteOnBlack) {
   Files(8);  // "..", eight files, C:
   Scan();
-  ASSERT_EQ(p.pc.PcEntryCount, 10u);
+  ASSERT_EQ(p.pc.list.count, 10u);
   DrawPcPane(p);
-  EXPECT_EQ(p.pc.PcRowsDrawn, 10);
+  EXPECT_EQ(p.pc.list.rowsDrawn, 10);
   EXPECT_EQ(Text(8, 5, 6), "..");
   EXPECT_EQ(Text(17, 5, 6), "C:");
   for (int row = 18; row <= 32; ++row) {
@@ -112,7 +112,7 @@ TEST_F(PaneDisplay, TheThumbFollowsTheCursorsPlaceInTheWholeList) {
       EXPECT_EQ(At(34, row).ch, row == tc.row ? 0xFE : 0xB2) << row;
       EXPECT_EQ(At(34, row).attr, row == tc.row ? 0x4E : 0x76) << row;
     }
-    EXPECT_EQ(p.pc.PcThumb, tc.row - 8);
+    EXPECT_EQ(p.pc.list.thumb, tc.row - 8);
   }
 }
 
@@ -153,8 +153,8 @@ TEST_F(PaneDisplay, TheImagePaneFollowsThePcCursorAndAChangeOfImageClearsTheSele
   EXPECT_EQ(Text(4, 55, 77), " IB      .ATR (DOUBLE) ");
   EXPECT_EQ(p.image.ImageSelectedCount, 0);
   EXPECT_EQ(p.image.ImageSelectedBytes, 0u);
-  EXPECT_EQ(p.image.ImageCursorRow, 1);
-  EXPECT_EQ(p.image.ImageCursor, p.image.ShownCatalogue->first);
+  EXPECT_EQ(p.image.list.cursorRow, 1);
+  EXPECT_EQ(p.image.list.cursor, p.image.ShownCatalogue->first);
   EXPECT_EQ(Text(39, 72, 74), "0  ");
   EXPECT_EQ(Text(40, 72, 77), "0     ");
   for (int row = 10; row <= 32; ++row) EXPECT_EQ(Text(row, 53, 77), std::string(25, ' ')) << row;
@@ -183,8 +183,8 @@ TEST_F(PaneDisplay, AnEmptyImageHighlightsNoRowAndShowsItsCounts) {
   Scan();
   CursorTo("EMPTY   .ATR");
   DrawPcPane(p);
-  EXPECT_EQ(p.image.ImageCursorRow, 0);
-  EXPECT_EQ(p.image.ImageRowsDrawn, 0);
+  EXPECT_EQ(p.image.list.cursorRow, 0);
+  EXPECT_EQ(p.image.list.rowsDrawn, 0);
   for (int row = 8; row <= 32; ++row)
     for (int column = 53; column <= 77; ++column) ASSERT_EQ(At(column, row).attr, 0x0F) << column << "," << row;
   EXPECT_EQ(At(79, 8).ch, 0xFE);

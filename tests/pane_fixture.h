@@ -76,17 +76,17 @@ struct PaneFixture : ::testing::Test {
 
   void Scan() { ScanDirectory(p); }
   PcEntry* Entry(std::string_view name) {
-    for (PcEntry* e = p.pc.PcListHead; e; e = e->next)
+    for (PcEntry* e = p.pc.list.first; e; e = e->next)
       if (e->name.View() == name) return e;
     return nullptr;
   }
   // The PC cursor stepped down from the first entry to `name`.
   void CursorTo(std::string_view name) {
     MoveToFirst(p);
-    while (p.pc.PcCursor && p.pc.PcCursor->name.View() != name && p.pc.PcCursor->next) MoveCursor(p, +1);
-    ASSERT_EQ(p.pc.PcCursor->name.View(), name);
+    while (p.pc.list.cursor && p.pc.list.cursor->name.View() != name && p.pc.list.cursor->next) MoveCursor(p, +1);
+    ASSERT_EQ(p.pc.list.cursor->name.View(), name);
   }
-  uint32_t Place() const { return p.pc.PcCursorRow + p.pc.PcScroll; }
+  uint32_t Place() const { return p.pc.list.cursorRow + p.pc.list.scroll; }
   std::string Text(int row, int from, int to) const { return h.Text(row, from, to); }
   const Cell& At(int column, int row) const { return h.At(column, row); }
 };

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "pane_fixture.h"
 #include "screen/colours.h"
@@ -19,43 +20,74 @@ using Navigation = PaneFixture;
 
 struct StepCase {
   const char* name;
-  int files;             // the list holds files + 2 entries ("..", the files, C:)
+  int entries;           // the list's length
   uint32_t startPlace;   // the cursor's place before (stepped down from the first entry)
-  void (*move)(PaneContext&);
+  bool (*move)(PaneContext&);  // false: an end of the list was found
   uint32_t place, row, scroll;
-  bool endOfList;
+  bool endFound;
 };
 
-TEST_F(Navigation, StepsPagesAndEndsKeepRowPlusScrollOnTheCursorsPlace) {
-  const StepCase cases[] = {
-      {"down on row 25 scrolls by one", 38, 25, [](PaneContext& c) { MoveCursor(c, +1); }, 26, 25, 1, false},
-      {"up on row 1 scrolls back", 38, 26, [](PaneContext& c) { MoveToRow(c, 1); MoveCursor(c, -1); }, 1, 1, 0, false},
-      {"down on the last entry", 38, 40, [](PaneContext& c) { MoveCursor(c, +1); }, 40, 25, 15, true},
-      {"up on the first entry", 38, 1, [](PaneContext& c) { MoveCursor(c, -1); }, 1, 1, 0, true},
-      {"page down from the first of 30", 28, 1, [](PaneContext& c) { MovePage(c, +1); }, 11, 11, 0, false},
-      {"page down from the 25th of 30", 28, 25, [](PaneContext& c) { MovePage(c, +1); }, 30, 25, 5, true},
-      {"page up near the top", 28, 4, [](PaneContext& c) { MovePage(c, -1); }, 1, 1, 0, true},
-      {"page up from the last of 30", 28, 30, [](PaneContext& c) { MovePage(c, -1); }, 20, 15, 5, false},
-      {"end in a list of 10", 8, 3, [](PaneContext& c) { MoveToLast(c); }, 10, 10, 0, false},
-      {"end in a list of 100", 98, 3, [](PaneContext& c) { MoveToLast(c); }, 100, 25, 75, false},
-      {"home from the end of 100", 98, 100, [](PaneContext& c) { MoveToFirst(c); }, 1, 1, 0, false},
-  };
-  for (const StepCase& tc : cases) {
+bool Home(PaneContext& c) { MoveToFirst(c); return true; }
+bool End(PaneContext& c) { MoveToLast(c); return true; }
+
+const StepCase kStepCases[] = {
+    {"down on row 25 scrolls by one", 40, 25, [](PaneContext& c) { return MoveCursor(c, +1); }, 26, 25, 1, false},
+    {"up on row 1 scrolls back", 40, 26, [](PaneContext& c) { MoveToRow(c, 1); return MoveCursor(c, -1); }, 1, 1, 0, false},
+    {"down on the last entry", 40, 40, [](PaneContext& c) { return MoveCursor(c, +1); }, 40, 25, 15, true},
+    {"up on the first entry", 40, 1, [](PaneContext& c) { return MoveCursor(c, -1); }, 1, 1, 0, true},
+    {"page down from the first of 30", 30, 1, [](PaneContext& c) { return MovePage(c, +1); }, 11, 11, 0, false},
+    {"page down from the 25th of 30", 30, 25, [](PaneContext& c) { return MovePage(c, +1); }, 30, 25, 5, true},
+    {"page up near the top", 30, 4, [](PaneContext& c) { return MovePage(c, -1); }, 1, 1, 0, true},
+    {"page up from the last of 30", 30, 30, [](PaneContext& c) { return MovePage(c, -1); }, 20, 15, 5, false},
+    {"a row further down", 30, 3, [](PaneContext& c) { MoveToRow(c, 17); return true; }, 17, 17, 0, false},
+    {"a row further up, scrolled", 40, 40, [](PaneContext& c) { MoveToRow(c, 2); return true; }, 17, 2, 15, false},
+    {"end in a list of 10", 10, 3, End, 10, 10, 0, false},
+    {"end in a list of 100", 100, 3, End, 100, 25, 75, false},
+    {"home from the end of 100", 100, 100, Home, 1, 1, 0, false},
+};
+
+// Each case on a side's list of `entries` entries, the side active and its cursor on the start
+// place; then the move, and the cursor's place, row and scrolled-off count after it.
+template <typename Entry>
+void ExpectStep(const StepCase& tc, ListView<Entry>& list, PaneContext& p) {
+  for (uint32_t i = 1; i < tc.startPlace; ++i) ASSERT_TRUE(MoveCursor(p, +1));
+  EXPECT_EQ(!tc.move(p), tc.endFound);
+  EXPECT_EQ(list.Place(), tc.place);
+  EXPECT_EQ(list.cursorRow, tc.row);
+  EXPECT_EQ(list.scroll, tc.scroll);
+  // The cursor entry is the one at that place.
+  uint32_t place = 1;
+  for (Entry* e = list.first; e && e != list.cursor; e = e->next) ++place;
+  EXPECT_EQ(place, tc.place);
+}
+
+void ClearDirectory() {
+  for (const auto& e : std::filesystem::directory_iterator(".")) std::filesystem::remove(e.path());
+}
+
+TEST_F(Navigation, StepsPagesRowsAndEndsOfThePcList) {
+  for (const StepCase& tc : kStepCases) {
     SCOPED_TRACE(tc.name);
-    for (const auto& e : std::filesystem::directory_iterator(".")) std::filesystem::remove(e.path());
-    Files(tc.files);
+    ClearDirectory();
+    Files(tc.entries - 2);  // "..", the files, C:
     Scan();
-    for (uint32_t i = 1; i < tc.startPlace; ++i) MoveCursor(p, +1);
-    p.panes.EndOfList = false;
-    tc.move(p);
-    EXPECT_EQ(Place(), tc.place);
-    EXPECT_EQ(p.pc.PcCursorRow, tc.row);
-    EXPECT_EQ(p.pc.PcScroll, tc.scroll);
-    EXPECT_EQ(p.panes.EndOfList, tc.endOfList);
-    // The cursor entry is the one at that place.
-    uint32_t place = 1;
-    for (PcEntry* e = p.pc.PcListHead; e != p.pc.PcCursor; e = e->next) ++place;
-    EXPECT_EQ(place, tc.place);
+    ExpectStep(tc, p.pc.list, p);
+  }
+}
+
+// The same rules on the image side, for the lists an image holds (at most 64 files).
+TEST_F(Navigation, StepsPagesRowsAndEndsOfAnImagesFiles) {
+  for (const StepCase& tc : kStepCases) {
+    if (tc.entries > 64) continue;
+    SCOPED_TRACE(tc.name);
+    ClearDirectory();
+    Image("IA.ATR", kSingleDensity, std::vector<size_t>(static_cast<size_t>(tc.entries), 10));
+    Scan();
+    CursorTo("IA      .ATR");
+    DrawPcPane(p);
+    ASSERT_TRUE(ActivateImageSide(p));
+    ASSERT_EQ(p.image.list.count, static_cast<uint32_t>(tc.entries));
+    ExpectStep(tc, p.image.list, p);
   }
 }
 
@@ -76,15 +108,13 @@ TEST_F(Navigation, HomeAndEndOnAnImageWithoutFiles) {
   DrawPcPane(p);
   ASSERT_TRUE(ActivateImageSide(p));
   MoveToFirst(p);
-  EXPECT_EQ(p.image.ImageCursorRow, 0);
-  EXPECT_EQ(p.image.ImageCursor, nullptr);
+  EXPECT_EQ(p.image.list.cursorRow, 0);
+  EXPECT_EQ(p.image.list.cursor, nullptr);
   MoveToLast(p);
-  EXPECT_EQ(p.image.ImageCursorRow, 0);
-  EXPECT_EQ(p.image.ImageScroll, 0);
-  EXPECT_EQ(p.image.ImageCursor, nullptr);
-  p.panes.EndOfList = false;
-  MoveCursor(p, +1);
-  EXPECT_TRUE(p.panes.EndOfList);
+  EXPECT_EQ(p.image.list.cursorRow, 0);
+  EXPECT_EQ(p.image.list.scroll, 0);
+  EXPECT_EQ(p.image.list.cursor, nullptr);
+  EXPECT_FALSE(MoveCursor(p, +1));
 }
 
 TEST_F(Navigation, TheImageSideCannotBeActivatedBeforeAnImageWasShown) {
@@ -107,10 +137,10 @@ TEST_F(Navigation, ActivatingTheImageSideBringsThePcCursorBackToTheShownImage) {
   DrawPcPane(p);
   ASSERT_TRUE(ActivateImageSide(p));
   EXPECT_EQ(Place(), imagePlace);
-  EXPECT_EQ(p.pc.PcCursor->name.View(), "IA      .ATR");
+  EXPECT_EQ(p.pc.list.cursor->name.View(), "IA      .ATR");
   EXPECT_EQ(p.panes.ActiveSide, kImageSide);
   // The PC pane was drawn with the cursor on the image, and the right frame is highlighted.
-  EXPECT_EQ(At(5, ScreenRowOfPaneRow(static_cast<int>(p.pc.PcCursorRow))).attr, 0x1C);
+  EXPECT_EQ(At(5, ScreenRowOfPaneRow(static_cast<int>(p.pc.list.cursorRow))).attr, 0x1C);
   EXPECT_EQ(At(52, 5).attr, colours::kActivePaneFrame);
   EXPECT_EQ(At(1, 5).attr, colours::kPaneFrame);
 }
@@ -155,12 +185,12 @@ TEST_F(Navigation, EnterGoesIntoADirectoryAndDotDotComesBackToIt) {
   EXPECT_EQ(p.dos.CurrentDirectory().substr(p.dos.CurrentDirectory().rfind('\\') + 1), "ZZZ");
   EXPECT_EQ(Place(), 1u);  // a fresh list, the cursor on its first entry ("..")
   EnterItem(p);           // ".."
-  EXPECT_EQ(p.pc.PcCursor->name.View(), "ZZZ");
+  EXPECT_EQ(p.pc.list.cursor->name.View(), "ZZZ");
   CursorTo("SUB     .DIR");
   EnterItem(p);
   EXPECT_NE(Entry("INNER100"), nullptr);
   EnterItem(p);
-  EXPECT_EQ(p.pc.PcCursor->name.View(), "SUB     .DIR");  // the padded name is found again
+  EXPECT_EQ(p.pc.list.cursor->name.View(), "SUB     .DIR");  // the padded name is found again
   EXPECT_EQ(Place(), 2u);
 }
 
@@ -170,10 +200,10 @@ TEST_F(Navigation, DotDotScrollsTheListToTheDirectoryLeft) {
   CursorTo("D135");
   EnterItem(p);
   EnterItem(p);
-  EXPECT_EQ(p.pc.PcCursor->name.View(), "D135");
+  EXPECT_EQ(p.pc.list.cursor->name.View(), "D135");
   EXPECT_EQ(Place(), 37u);
-  EXPECT_EQ(p.pc.PcCursorRow, 25u);
-  EXPECT_EQ(p.pc.PcScroll, 12u);
+  EXPECT_EQ(p.pc.list.cursorRow, 25u);
+  EXPECT_EQ(p.pc.list.scroll, 12u);
 }
 
 TEST_F(Navigation, DotDotIntoADirectoryThatIsNotListedLeavesTheCursorOnTheFirstEntry) {
@@ -203,10 +233,10 @@ TEST_F(Navigation, EnterOnAFileMarksItAndASecondEnterUnmarksIt) {
   Scan();
   CursorTo("F101");
   EnterItem(p);
-  EXPECT_EQ(p.pc.PcCursor->selection, 1);
-  EXPECT_EQ(p.pc.PcCursor->name.View(), "F101");
+  EXPECT_EQ(p.pc.list.cursor->selection, 1);
+  EXPECT_EQ(p.pc.list.cursor->name.View(), "F101");
   EnterItem(p);
-  EXPECT_EQ(p.pc.PcCursor->selection, 0);
+  EXPECT_EQ(p.pc.list.cursor->selection, 0);
   EXPECT_EQ(p.pc.PcSelectedCount, 0);
 }
 

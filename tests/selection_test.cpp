@@ -47,7 +47,7 @@ TEST_F(Selection, ASixtyFifthFileIsRefusedWithItsMessage) {
   EXPECT_EQ(p.pc.PcSelectedCount, 64);
   EXPECT_TRUE(messages.empty());
   Toggle("F164");
-  EXPECT_EQ(p.pc.PcCursor->selection, 0);
+  EXPECT_EQ(p.pc.list.cursor->selection, 0);
   EXPECT_EQ(p.pc.PcSelectedCount, 64);
   ASSERT_EQ(Shown().size(), 1u);
   EXPECT_EQ(Shown()[0], "MAXIMUM NUMBER OF FILES IS 64");
@@ -158,7 +158,7 @@ TEST_F(Selection, SelectAllTakesTheFirstSixtyFourFilesInListOrderSilently) {
   EXPECT_EQ(p.pc.PcSelectedCount, 64);
   EXPECT_TRUE(messages.empty());
   int expected = 1;
-  for (PcEntry* e = p.pc.PcListHead; e; e = e->next) {
+  for (PcEntry* e = p.pc.list.first; e; e = e->next) {
     if (e->attr & (AttrDirectory | AttrDrive)) {
       EXPECT_EQ(e->selection, 0) << e->name.View();
     } else {
@@ -195,13 +195,13 @@ TEST_F(Selection, TheBulkWalksPutTheCursorBackOnItsEntryWithTheViewFromTheTop) {
       Scan();
       while (Place() < tc.scroll + 25) MoveCursor(p, +1);
       while (Place() > tc.place) MoveCursor(p, -1);
-      ASSERT_EQ(p.pc.PcCursorRow, tc.row);
-      ASSERT_EQ(p.pc.PcScroll, tc.scroll);
-      const PcEntry* before = p.pc.PcCursor;
+      ASSERT_EQ(p.pc.list.cursorRow, tc.row);
+      ASSERT_EQ(p.pc.list.scroll, tc.scroll);
+      const PcEntry* before = p.pc.list.cursor;
       walk(p);
-      EXPECT_EQ(p.pc.PcCursor, before);
-      EXPECT_EQ(p.pc.PcCursorRow, tc.place < 25 ? tc.place : 25u);
-      EXPECT_EQ(p.pc.PcScroll, tc.place < 25 ? 0u : tc.place - 25);
+      EXPECT_EQ(p.pc.list.cursor, before);
+      EXPECT_EQ(p.pc.list.cursorRow, tc.place < 25 ? tc.place : 25u);
+      EXPECT_EQ(p.pc.list.scroll, tc.place < 25 ? 0u : tc.place - 25);
     }
   }
 }
@@ -214,7 +214,7 @@ TEST_F(Selection, ClearAllLeavesEveryCounterOfItsSideAtZero) {
   EXPECT_EQ(p.pc.PcSelectedCount, 0);
   EXPECT_EQ(p.pc.PcSelected128, 0u);
   EXPECT_EQ(p.pc.PcSelected256, 0u);
-  for (PcEntry* e = p.pc.PcListHead; e; e = e->next) EXPECT_EQ(e->selection, 0);
+  for (PcEntry* e = p.pc.list.first; e; e = e->next) EXPECT_EQ(e->selection, 0);
   EXPECT_EQ(p.buttons.ButtonStates[kClearAllButton], kButtonReady);
 }
 
@@ -252,7 +252,7 @@ TEST_F(Selection, TheImageSideCountsBytesBySectorSizeAndHasNoLimit) {
     MoveCursor(p, -1);
     ToggleSelection(p);
     EXPECT_EQ(p.image.ImageSelectedCount, 1);
-    EXPECT_EQ(p.image.ImageCursor->next->selection, 1);  // renumbered
+    EXPECT_EQ(p.image.list.cursor->next->selection, 1);  // renumbered
     ClearAll(p);
     EXPECT_EQ(p.image.ImageSelectedCount, 0);
     EXPECT_EQ(p.image.ImageSelectedBytes, 0u);
@@ -271,8 +271,8 @@ TEST_F(Selection, SelectAllOnAnImageWithoutFilesLeavesRowOneAndNoCursor) {
   ASSERT_TRUE(ActivateImageSide(p));
   SelectAll(p);
   EXPECT_EQ(p.image.ImageSelectedCount, 0);
-  EXPECT_EQ(p.image.ImageCursorRow, 1);
-  EXPECT_EQ(p.image.ImageCursor, nullptr);
+  EXPECT_EQ(p.image.list.cursorRow, 1);
+  EXPECT_EQ(p.image.list.cursor, nullptr);
   DrawImagePane(p);
   for (int column = 53; column <= 77; ++column) EXPECT_EQ(At(column, 8).attr, 0x0F);
 }

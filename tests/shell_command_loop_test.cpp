@@ -341,8 +341,8 @@ TEST(Clicks, TheLastPollWithAButtonDownDecides) {
     ShellState seen;
     uint32_t row = 0, rowBefore = 0;
     h.AtIdle([&] { CursorToFifthEntry(h.backend); });
-    h.AtIdle([&] { rowBefore = h.program.pc.PcCursorRow; tc.script(h.backend); });
-    h.AtIdle([&] { seen = h.program.shell; row = h.program.pc.PcCursorRow; h.backend.Key('q'); });
+    h.AtIdle([&] { rowBefore = h.program.pc.list.cursorRow; tc.script(h.backend); });
+    h.AtIdle([&] { seen = h.program.shell; row = h.program.pc.list.cursorRow; h.backend.Key('q'); });
     EXPECT_EQ(h.Run(), 0);
     EXPECT_EQ(rowBefore, 5u);
     EXPECT_EQ(row, tc.row);
@@ -371,7 +371,7 @@ TEST(Clicks, AClickAndAKeyOfOneWaitAreBothDispatchedClickFirst) {
     h.backend.MouseRelease(34, 32, kLeftButton, 50);
     h.backend.ExtendedKey(71, 0);                // ... then Home, arriving with the release
   });
-  h.AtIdle([&] { row = h.program.pc.PcCursorRow; h.backend.Key('q'); });
+  h.AtIdle([&] { row = h.program.pc.list.cursorRow; h.backend.Key('q'); });
   EXPECT_EQ(h.Run(), 0);
   EXPECT_EQ(row, 1u);  // Home came last
 }
@@ -392,7 +392,7 @@ TEST(Clicks, AClickAndAKeyInOneReadAreBothDispatchedInTheOrderTheyCame) {
       if (!keyFirst) h.backend.Key(' ', 0);
     });
     h.AtIdle([&] {
-      row = h.program.pc.PcCursorRow;
+      row = h.program.pc.list.cursorRow;
       marked = h.program.pc.PcSelectedCount;
       h.backend.Key('q');
     });
@@ -433,11 +433,11 @@ TEST(Clicks, AButtonHeldWhenAKeyArrivesCompletesItsClickLater) {
     h.backend.Key('a', 20);  // SELECT ALL while the button is held
   });
   h.AtIdle([&] {
-    rowAfterKey = h.program.pc.PcCursorRow;
+    rowAfterKey = h.program.pc.list.cursorRow;
     selectedAfterKey = h.program.pc.PcSelectedCount;
     h.backend.MouseRelease(34, 6, kRightButton, 30);
   });
-  h.AtIdle([&] { rowAfterRelease = h.program.pc.PcCursorRow; h.backend.Key('q'); });
+  h.AtIdle([&] { rowAfterRelease = h.program.pc.list.cursorRow; h.backend.Key('q'); });
   EXPECT_EQ(h.Run(), 0);
   EXPECT_EQ(selectedAfterKey, 40);
   EXPECT_EQ(rowAfterKey, 5u);
@@ -487,7 +487,7 @@ TEST(MouseInTheLoop, AClickOnARowMovesThereAndARightClickOnADirectoryEntersIt) {
   std::string directory;
   h.AtIdle([&] { h.backend.Click(10, 15, kLeftButton); });  // pane row 8
   h.AtIdle([&] {
-    rowAfterLeft = h.program.pc.PcCursorRow;
+    rowAfterLeft = h.program.pc.list.cursorRow;
     h.backend.Click(20, 9, kRightButton);  // pane row 2: SUB
   });
   h.AtIdle([&] { directory = h.program.dos.CurrentDirectory(); h.backend.Key('q'); });
@@ -502,16 +502,16 @@ TEST(MouseInTheLoop, TheWheelMovesTheActiveCursorThreeEntriesAndElsewhereNothing
   std::vector<uint32_t> rows;
   uint8_t mark = 0;
   h.AtIdle([&] { h.backend.MouseWheel(10, 12, +1); });
-  h.AtIdle([&] { rows.push_back(h.program.pc.PcCursorRow); h.backend.MouseWheel(34, 20, +1); });
-  h.AtIdle([&] { rows.push_back(h.program.pc.PcCursorRow); h.backend.MouseWheel(34, 20, -1); });
+  h.AtIdle([&] { rows.push_back(h.program.pc.list.cursorRow); h.backend.MouseWheel(34, 20, +1); });
+  h.AtIdle([&] { rows.push_back(h.program.pc.list.cursorRow); h.backend.MouseWheel(34, 20, -1); });
   h.AtIdle([&] {
-    rows.push_back(h.program.pc.PcCursorRow);
+    rows.push_back(h.program.pc.list.cursorRow);
     h.Put(kMarkColumn, kMarkRow, 'Z');
     h.backend.MouseWheel(60, 12, +1);  // the inactive image pane
     h.backend.MouseWheel(40, 20, -1);  // a button
   });
   h.AtIdle([&] {
-    rows.push_back(h.program.pc.PcCursorRow);
+    rows.push_back(h.program.pc.list.cursorRow);
     mark = h.At(kMarkColumn, kMarkRow).ch;
     h.backend.Key('q');
   });
@@ -543,7 +543,7 @@ TEST(MouseInTheLoop, AClickThatEndsOrStartsOutsideTheScreenDoesNothing) {
   });
   h.AtIdle([&] {
     mark = h.At(kMarkColumn, kMarkRow).ch;
-    row = h.program.pc.PcCursorRow;
+    row = h.program.pc.list.cursorRow;
     h.backend.Key('q');
   });
   EXPECT_EQ(h.Run(), 0);

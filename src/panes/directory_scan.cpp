@@ -67,7 +67,7 @@ void ListDrives(PaneContext& program) {
 void ForgetReleasedImage(ImageSide& image) {
   image.ShownCatalogue = image.PreviousCatalogue = nullptr;
   image.ShownPcEntry = nullptr;
-  image.ImageCursor = image.ImageLastEntry = nullptr;
+  image.list.cursor = image.list.first = image.list.last = nullptr;
   image.ImageSelectedCount = 0;
   image.ImageSelectedBytes = 0;
 }
@@ -90,14 +90,7 @@ PcEntry* AppendPcEntry(PaneContext& program) {
   PadBaseName(r.name);
   auto* e = static_cast<PcEntry*>(program.heap.HeapAllocate(sizeof(PcEntry)));
   if (!e) return nullptr;
-  PcSide& pc = program.pc;
-  e->prev = pc.PcListTail;
-  e->next = nullptr;
-  if (pc.PcListTail)
-    pc.PcListTail->next = e;
-  else
-    pc.PcListHead = e;
-  pc.PcListTail = e;
+  program.pc.list.Append(e);
   e->attr = r.attr;
   e->time = r.time;
   e->size = r.size;
@@ -118,10 +111,10 @@ PcEntry* AppendPcEntry(PaneContext& program) {
 void ReadImageCatalogue(PaneContext& program) {
   ImageSide& image = program.image;
   image.ShownCatalogue = nullptr;
-  image.ImageCursor = nullptr;
-  image.ImageFileCount = 0;
-  image.ImageCursorRow = 0;
-  image.ImageScroll = 0;
+  image.list.cursor = nullptr;
+  image.list.count = 0;
+  image.list.cursorRow = 0;
+  image.list.scroll = 0;
   image.ImageSelectedCount = 0;
   image.ImageSelectedBytes = 0;
   Dos& dos = program.dos;
@@ -129,13 +122,13 @@ void ReadImageCatalogue(PaneContext& program) {
   DiskFile file;
   dos.FileAssignFound(file);
   CatalogueRead read = ReadCatalogue(dos, program.heap, file, dos.searchResult.size);
-  program.pc.PcListTail->noCatalogue = read.status;
-  program.pc.PcListTail->foundInstead = read.sign;
+  program.pc.list.last->noCatalogue = read.status;
+  program.pc.list.last->foundInstead = read.sign;
   switch (read.status) {
     case CatalogueStatus::kMade:
-      program.pc.PcListTail->catalogue = read.catalogue;
+      program.pc.list.last->catalogue = read.catalogue;
       ++program.pc.ImagesFound;
-      image.ImageFileCount = read.catalogue ? read.catalogue->fileCount : 0;
+      image.list.count = read.catalogue ? read.catalogue->fileCount : 0;
       break;
     case CatalogueStatus::kUnreadable:
       dos.FileIoError();  // the file is listed as an image without a catalogue instead
@@ -188,10 +181,8 @@ void ScanDirectory(PaneContext& program) {
   // The pane holds an image, or the title of an image-size file without a catalogue.
   const bool imagePaneUsed = program.image.ImageShown || program.image.ShownPcEntry != nullptr;
   ForgetReleasedImage(program.image);
-  pc.PcCursorRow = 1;
-  pc.PcScroll = 0;
+  pc.list.Clear();
   pc.PcSelectedCount = 0;
-  pc.PcListHead = pc.PcListTail = pc.PcCursor = nullptr;
   pc.PcFileCount = pc.PcDirCount = pc.ImagesFound = 0;
   pc.PcTotalBytes = 0;
   pc.PcSelected128 = pc.PcSelected256 = 0;
@@ -203,8 +194,8 @@ void ScanDirectory(PaneContext& program) {
   ListFiles(program);
   pc.DirectoryUnreadable = program.dos.ListingUnreadable();
   ListDrives(program);
-  pc.PcEntryCount = pc.PcFileCount + pc.PcDirCount + pc.PcDriveCount;
-  pc.PcCursor = pc.PcListHead;
+  pc.list.count = pc.PcFileCount + pc.PcDirCount + pc.PcDriveCount;
+  pc.list.Rewind();
   program.pc.DirectoryTitle = ShortenDirectoryTitle(program.dos.CurrentDirectory());
   DrawDirectoryTitle(program);
   // The catalogue the image side showed is gone: the focus goes back to the PC side, so that

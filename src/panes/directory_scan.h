@@ -17,7 +17,7 @@ void ScanDirectory(PaneContext& panes);
 PcEntry* AppendPcEntry(PaneContext& panes);
 // The file pass of the scan.
 void ListFiles(PaneContext& panes);
-// Reads the catalogue of the image-sized file in the current search result into PcListTail.
+// Reads the catalogue of the image-sized file in the current search result into the last entry.
 void ReadImageCatalogue(PaneContext& panes);
 // The directory title for a current directory: shortened to 33 characters when longer.
 std::string ShortenDirectoryTitle(const std::string& path);

@@ -104,14 +104,6 @@ colours::RowColours KindColours(const PcEntry& e) {
   return colours::kPlainFileRow;
 }
 
-// The entry on pane row 1: walked back from the cursor, which stands on row PcCursorRow.
-template <typename Entry>
-Entry* FirstShown(Entry* cursor, uint32_t cursorRow) {
-  Entry* e = cursor;
-  for (uint32_t r = 1; e && r < cursorRow && e->prev; ++r) e = e->prev;
-  return e;
-}
-
 void ClearImageSelection(ImageSide& image, ImageCatalogue* catalogue) {
   if (image.ImageSelectedCount > 0 && catalogue) {
     for (AtariEntry* e = catalogue->first; e; e = e->next) e->selection = 0;
@@ -135,12 +127,7 @@ void WriteImageTitle(Console& con, const ImageTitle& title) {
 void ShowNoCatalogue(PaneContext& p, const PcEntry& file) {
   ImageSide& image = p.image;
   ClearImageSelection(image, image.PreviousCatalogue);
-  image.ImageCursor = nullptr;
-  image.ImageLastEntry = nullptr;
-  image.ImageCursorRow = 0;
-  image.ImageScroll = 0;
-  image.ImageRowsDrawn = 0;
-  image.ImageFileCount = 0;
+  image.list.Clear();
   image.ImageShown = false;
   BlankImagePane(p);
   WriteImageTitle(p.console, ImageTitleOf(file, nullptr));
@@ -149,7 +136,7 @@ void ShowNoCatalogue(PaneContext& p, const PcEntry& file) {
 void DrawPcRow(PaneContext& p, PcEntry& e, uint32_t paneRow) {
   Console& con = p.console;
   const int row = ScreenRowOfPaneRow(static_cast<int>(paneRow));
-  const bool cursorRow = paneRow == p.pc.PcCursorRow;
+  const bool cursorRow = paneRow == p.pc.list.cursorRow;
   WriteSelectionNumber(con, kPcNumberColumn, row, e.selection, cursorRow);
 
   const uint8_t colour = KindColours(e).For(cursorRow);
@@ -165,7 +152,7 @@ void DrawPcRow(PaneContext& p, PcEntry& e, uint32_t paneRow) {
     } else {
       ShowNoCatalogue(p, e);
     }
-    image.ShownPcIndex = p.pc.PcCursorRow + p.pc.PcScroll;
+    image.ShownPcIndex = p.pc.list.Place();
   }
   con.TextAttribute = colour;
   Blanks(con, kPcNameColumn, row, ListRight(kPcPane) - kPcNameColumn + 1);
@@ -189,7 +176,7 @@ void DrawPcRow(PaneContext& p, PcEntry& e, uint32_t paneRow) {
 void DrawImageRow(PaneContext& p, const AtariEntry& e, uint32_t paneRow) {
   Console& con = p.console;
   const int row = ScreenRowOfPaneRow(static_cast<int>(paneRow));
-  const bool cursorRow = paneRow == p.image.ImageCursorRow;
+  const bool cursorRow = paneRow == p.image.list.cursorRow;
   const bool subdirectory = IsSubdirectoryEntry(e);
   WriteSelectionNumber(con, kImageNumberColumn, row, e.selection, cursorRow);
   con.TextAttribute = (subdirectory ? colours::kDirectoryRow : colours::kAtariFileRow).For(cursorRow);
@@ -265,13 +252,13 @@ void DrawScrollThumb(PaneContext& p, uint8_t& thumb, uint32_t count, uint32_t ro
 void DrawPcPane(PaneContext& p) {
   PcSide& pc = p.pc;
   Console& con = p.console;
-  pc.PcRowsDrawn = 0;
-  for (PcEntry* e = FirstShown(pc.PcCursor, pc.PcCursorRow); e && pc.PcRowsDrawn < kPaneListRows; e = e->next) {
-    ++pc.PcRowsDrawn;
-    DrawPcRow(p, *e, pc.PcRowsDrawn);
+  pc.list.rowsDrawn = 0;
+  for (PcEntry* e = pc.list.FirstShown(); e && pc.list.rowsDrawn < kPaneListRows; e = e->next) {
+    ++pc.list.rowsDrawn;
+    DrawPcRow(p, *e, pc.list.rowsDrawn);
   }
-  BlankRowsAfter(p, kPcPane, pc.PcRowsDrawn);
-  DrawScrollThumb(p, pc.PcThumb, pc.PcEntryCount, pc.PcCursorRow, pc.PcScroll, ScrollBarColumn(kPcPane));
+  BlankRowsAfter(p, kPcPane, pc.list.rowsDrawn);
+  DrawScrollThumb(p, pc.list.thumb, pc.list.count, pc.list.cursorRow, pc.list.scroll, ScrollBarColumn(kPcPane));
 
   con.TextAttribute = colours::kTitlesAndTotals;
   WriteTotal(con, kPcFileCountField, pc.PcFileCount);
@@ -289,28 +276,19 @@ void DrawImagePane(PaneContext& p) {
 
   if (catalogue != image.PreviousCatalogue) {  // another image came under the PC cursor
     ClearImageSelection(image, image.PreviousCatalogue);
-    image.ImageScroll = 0;
-    image.ImageCursorRow = catalogue->fileCount > 0 ? 1 : 0;
-    image.ImageCursor = catalogue->first;
+    image.list.Show(catalogue->first, catalogue->fileCount);
   }
 
   WriteImageTitle(con, ImageTitleOf(*image.ShownPcEntry, catalogue));
 
-  image.ImageRowsDrawn = 0;
-  image.ImageLastEntry = catalogue->first;
-  AtariEntry* shown = image.ImageCursor ? FirstShown(image.ImageCursor, image.ImageCursorRow) : catalogue->first;
-  if (!image.ImageCursor)
-    for (uint32_t i = 0; shown && i < image.ImageScroll; ++i) shown = shown->next;
-  for (AtariEntry* e = shown; e; e = e->next) {
-    image.ImageLastEntry = e;
-    if (image.ImageRowsDrawn < kPaneListRows) {
-      ++image.ImageRowsDrawn;
-      DrawImageRow(p, *e, image.ImageRowsDrawn);
-    }
+  ListView<AtariEntry>& list = image.list;
+  list.rowsDrawn = 0;
+  for (AtariEntry* e = list.FirstShown(); e && list.rowsDrawn < kPaneListRows; e = e->next) {
+    ++list.rowsDrawn;
+    DrawImageRow(p, *e, list.rowsDrawn);
   }
-  BlankRowsAfter(p, kImagePane, image.ImageRowsDrawn);
-  DrawScrollThumb(p, image.ImageThumb, catalogue->fileCount, image.ImageCursorRow, image.ImageScroll,
-                  ScrollBarColumn(kImagePane));
+  BlankRowsAfter(p, kImagePane, list.rowsDrawn);
+  DrawScrollThumb(p, list.thumb, list.count, list.cursorRow, list.scroll, ScrollBarColumn(kImagePane));
 
   const uint16_t total = catalogue->totalSectors;
   const uint16_t free = catalogue->freeSectors;
@@ -322,7 +300,6 @@ void DrawImagePane(PaneContext& p) {
   WriteImageTotal(con, kImageSelectedBytesTotal, image.ImageSelectedBytes);
 
   image.ImageShown = true;
-  image.ImageFileCount = catalogue->fileCount;
 }
 
 void BlankImagePane(PaneContext& p) {
@@ -334,7 +311,7 @@ void BlankImagePane(PaneContext& p) {
     Blanks(con, kImageTotalsColumn, t.row, t.lastColumn - kImageTotalsColumn + 1);
   Blanks(con, kImageTitleFirstColumn, kTitleRow, kImageTitleLastColumn - kImageTitleFirstColumn + 1);
   con.TextAttribute = colours::kScrollTrack;
-  con.PlaceCursor(ScrollBarColumn(kImagePane), kFirstTrackRow + p.image.ImageThumb);
+  con.PlaceCursor(ScrollBarColumn(kImagePane), kFirstTrackRow + p.image.list.thumb);
   con.WriteChar(kTrackChar);
 }
 
@@ -342,7 +319,7 @@ void RedrawScrollThumb(PaneContext& p, Pane pane) {
   if (pane == kImagePane && !p.image.ImageShown) return;
   Console& con = p.console;
   con.TextAttribute = colours::kScrollThumb;
-  con.PlaceCursor(ScrollBarColumn(pane), kFirstTrackRow + (pane == kPcPane ? p.pc.PcThumb : p.image.ImageThumb));
+  con.PlaceCursor(ScrollBarColumn(pane), kFirstTrackRow + (pane == kPcPane ? p.pc.list.thumb : p.image.list.thumb));
   con.WriteChar(kThumbChar);
 }
 

@@ -1,7 +1,7 @@
-// Moving through the panes and between them. Every operation acts on the side named by
-// panes.ActiveSide and keeps row + scrolled-off count equal to the cursor entry's 1-based place
-// in its list, with the row between 1 and 25 (0 only on an image with no files). The operations
-// change state only; the main loop redraws the active pane afterwards.
+// Moving through the panes and between them. The moves act on the list view of the side named by
+// panes.ActiveSide (list_view.h: the rules of a step, a page, the ends and a row are the same on
+// either side). The operations change state only; the main loop redraws the active pane
+// afterwards.
 #pragma once
 
 #include <cstdint>
@@ -10,10 +10,10 @@
 
 namespace orbis {
 
-// One step (+1 down, -1 up); at either end nothing moves and EndOfList is set.
-void MoveCursor(PaneContext& panes, int delta);
-// Ten steps.
-void MovePage(PaneContext& panes, int delta);
+// One step (+1 down, -1 up); false when nothing moved (an end of the list, or no entry).
+bool MoveCursor(PaneContext& panes, int delta);
+// Ten steps; false when one of them found the end.
+bool MovePage(PaneContext& panes, int delta);
 void MoveToFirst(PaneContext& panes);
 void MoveToLast(PaneContext& panes);
 // Steps the active pane's cursor to pane row `target` (a row that holds an entry).

@@ -1,8 +1,6 @@
 #include "panes/selection.h"
 
 #include "image/atr_format.h"
-#include "panes/pane_cursor.h"
-#include "panes/pane_navigation.h"
 #include "screen/button_panel.h"
 #include "screen/colours.h"
 #include "screen/status_line.h"
@@ -27,7 +25,7 @@ void SelectPcFile(PaneContext& p, PcEntry& e) {
 }
 
 void UnselectPcFile(PcSide& pc, PcEntry& e) {
-  for (PcEntry* other = pc.PcListHead; other; other = other->next)
+  for (PcEntry* other = pc.list.first; other; other = other->next)
     if (other->selection > e.selection) --other->selection;
   e.selection = 0;
   --pc.PcSelectedCount;
@@ -57,51 +55,39 @@ void ToggleImageEntry(ImageSide& image, AtariEntry& e) {
 // Which entries a bulk walk toggles.
 enum class Walk { kSelect, kClear };
 
-// SelectAll and ClearAll: the busy button, a walk that visits every entry of the active list
-// once, and the cursor put back on its place with the view rebuilt from the top.
+// Visits every entry of the list once, from the first, with the cursor on it; then the cursor
+// goes back to its place with the view rebuilt from the top (row p, or 25 with p - 25 scrolled).
+template <typename Entry, typename Visit>
+void WalkList(ListView<Entry>& list, Visit visit) {
+  const uint32_t place = list.Place();
+  list.Rewind();
+  for (bool more = list.cursor != nullptr; more; more = list.Step(+1)) visit(*list.cursor);
+  list.Rewind();
+  list.ToPlace(place);
+}
+
+// SelectAll and ClearAll: the busy button, and a walk over the active list that marks or
+// unmarks what each side may mark.
 void BulkWalk(PaneContext& p, ButtonIndex button, Walk walk) {
   SetButtonState(p, button, kButtonBusy);
   DrawButtons(p);
   p.panes.BulkSelect = true;
   if (p.panes.ActiveSide == kPcSide) {
     PcSide& pc = p.pc;
-    const uint32_t place = pc.PcCursorRow + pc.PcScroll;
-    pc.PcCursor = pc.PcListHead;
-    pc.PcCursorRow = 1;
-    pc.PcScroll = 0;
-    p.panes.EndOfList = false;
-    while (!p.panes.EndOfList && pc.PcCursor) {
-      PcEntry& e = *pc.PcCursor;
+    WalkList(pc.list, [&](PcEntry& e) {
       // Once 64 files are marked every further one would be refused, silently: it is passed by.
       const bool take = walk == Walk::kSelect ? e.selection == 0 && pc.PcSelectedCount < kMaxSelectedFiles : e.selection > 0;
       // The marks are set here directly: the CREATE buttons follow once, after the walk.
       if (take && IsPlainFile(e)) {
         if (walk == Walk::kSelect) SelectPcFile(p, e); else UnselectPcFile(pc, e);
       }
-      StepCursor(pc.PcCursor, pc.PcCursorRow, pc.PcScroll, +1, p.panes.EndOfList);
-    }
+    });
     UpdateCreateButtons(p);
-    pc.PcCursor = pc.PcListHead;
-    pc.PcCursorRow = 1;
-    pc.PcScroll = 0;
-    for (uint32_t i = 1; i < place; ++i) MoveCursor(p, +1);
   } else {
-    ImageSide& image = p.image;
-    const uint32_t place = image.ImageScroll + image.ImageCursorRow;
-    AtariEntry* first = image.ShownCatalogue ? image.ShownCatalogue->first : nullptr;
-    image.ImageCursor = first;
-    image.ImageCursorRow = 1;
-    image.ImageScroll = 0;
-    p.panes.EndOfList = false;
-    while (!p.panes.EndOfList && image.ImageCursor) {
-      AtariEntry& e = *image.ImageCursor;
-      if (walk == Walk::kSelect ? e.selection == 0 : e.selection > 0) ToggleSelection(p);
-      MoveCursor(p, +1);
-    }
-    image.ImageCursor = first;
-    image.ImageCursorRow = 1;
-    image.ImageScroll = 0;
-    for (uint32_t i = 1; i < place; ++i) MoveCursor(p, +1);
+    WalkList(p.image.list, [&](AtariEntry& e) {
+      if ((walk == Walk::kSelect ? e.selection == 0 : e.selection > 0) && !IsSubdirectoryEntry(e))
+        ToggleImageEntry(p.image, e);
+    });
   }
   p.panes.BulkSelect = false;
   SetButtonState(p, button, kButtonReady);
@@ -122,13 +108,21 @@ void UpdateCreateButtons(PaneContext& p) {
 
 void ToggleSelection(PaneContext& p) {
   if (p.panes.ActiveSide == kPcSide) {
-    PcEntry* e = p.pc.PcCursor;
+    PcEntry* e = p.pc.list.cursor;
     if (!e || !IsPlainFile(*e)) return;
     if (e->selection == 0) SelectPcFile(p, *e); else UnselectPcFile(p.pc, *e);
     UpdateCreateButtons(p);
-  } else if (p.image.ImageCursor && !IsSubdirectoryEntry(*p.image.ImageCursor)) {  // a sub-directory is never marked
-    ToggleImageEntry(p.image, *p.image.ImageCursor);
+  } else if (AtariEntry* e = p.image.list.cursor; e && !IsSubdirectoryEntry(*e)) {  // a sub-directory is never marked
+    ToggleImageEntry(p.image, *e);
   }
+}
+
+void ToggleAndMoveOn(PaneContext& p) {
+  OnActiveList(p, [&p](auto& list) {
+    if (!list.cursor) return;
+    ToggleSelection(p);
+    if (list.cursor->next) list.Step(+1);
+  });
 }
 
 void SelectAll(PaneContext& p) { BulkWalk(p, kSelectAllButton, Walk::kSelect); }

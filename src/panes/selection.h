@@ -18,6 +18,9 @@ constexpr uint32_t kEstimateLimit = 707;         // the estimate total must stay
 // Marks or unmarks the cursor entry of the active side (a file on the PC side, an existing
 // entry on the image side).
 void ToggleSelection(PaneContext& panes);
+// Space: ToggleSelection, then the cursor one entry on while there is a next one, whatever the
+// entry was.
+void ToggleAndMoveOn(PaneContext& panes);
 // Marks every unmarked file of the active side in list order, within the limits, silently.
 void SelectAll(PaneContext& panes);
 // Unmarks every marked entry of the active side.

@@ -117,8 +117,8 @@ Id OrdinaryKeyCommand(uint8_t side, uint8_t key) {
 MapView MapViewOf(const Program& p) {
   MapView v;
   v.activeSide = p.panes.ActiveSide;
-  v.pc = {p.pc.PcThumb, p.pc.PcRowsDrawn, p.pc.PcCursorRow};
-  v.image = {p.image.ImageThumb, p.image.ImageRowsDrawn, p.image.ImageCursorRow};
+  v.pc = {p.pc.list.thumb, p.pc.list.rowsDrawn, p.pc.list.cursorRow};
+  v.image = {p.image.list.thumb, p.image.list.rowsDrawn, p.image.list.cursorRow};
   return v;
 }
 

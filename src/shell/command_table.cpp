@@ -24,12 +24,8 @@ bool First(Program& p, const Command&) { MoveToFirst(p); return true; }
 bool Last(Program& p, const Command&) { MoveToLast(p); return true; }
 bool ToRow(Program& p, const Command& c) { MoveToRow(p, c.row); return true; }
 
-uint32_t ActiveCursorRow(const Program& p) {
-  return p.panes.ActiveSide == kPcSide ? p.pc.PcCursorRow : p.image.ImageCursorRow;
-}
-
 bool ToRowAndEnter(Program& p, const Command& c) {
-  if (c.row != ActiveCursorRow(p)) MoveToRow(p, c.row);
+  MoveToRow(p, c.row);
   EnterItem(p);
   return true;
 }
@@ -43,22 +39,7 @@ bool WheelDown(Program& p, const Command&) { return Wheel(p, +1); }
 bool PcSideFocus(Program& p, const Command&) { return ActivatePcSide(p); }
 bool ImageSideFocus(Program& p, const Command&) { return ActivateImageSide(p); }
 
-// Space: a plain PC file (or an image entry but a sub-directory) is marked or unmarked; then the
-// cursor moves on one entry while there is a next one, whatever the entry was.
-bool ToggleAndMoveOn(Program& p, const Command&) {
-  if (p.panes.ActiveSide == kPcSide) {
-    PcEntry* e = p.pc.PcCursor;
-    if (!e) return true;
-    if ((e->attr & (AttrDirectory | AttrDrive)) == 0) ToggleSelection(p);
-    if (e->next) MoveCursor(p, +1);
-  } else {
-    AtariEntry* e = p.image.ImageCursor;
-    if (!e) return true;
-    ToggleSelection(p);
-    if (e->next) MoveCursor(p, +1);
-  }
-  return true;
-}
+bool Space(Program& p, const Command&) { ToggleAndMoveOn(p); return true; }
 
 bool Enter(Program& p, const Command&) { EnterItem(p); return true; }
 bool All(Program& p, const Command&) { SelectAll(p); return true; }
@@ -93,7 +74,7 @@ constexpr Binding kTable[] = {
     {CommandId::kWheelDown, WheelDown},
     {CommandId::kActivatePcSide, PcSideFocus},
     {CommandId::kActivateImageSide, ImageSideFocus},
-    {CommandId::kToggleAndMoveOn, ToggleAndMoveOn},
+    {CommandId::kToggleAndMoveOn, Space},
     {CommandId::kEnterItem, Enter},
     {CommandId::kSelectAll, All},
     {CommandId::kClearAll, Clear},

@@ -60,7 +60,7 @@ ButtonIndex CreateButtonOf(Density density) {
 // The marked PC files in the order of their marks, as the engine takes them.
 std::vector<ImageSource> MarkedPcFiles(const PcSide& pc) {
   std::vector<const PcEntry*> byNumber(pc.PcSelectedCount + 1u, nullptr);
-  for (const PcEntry* e = pc.PcListHead; e; e = e->next)
+  for (const PcEntry* e = pc.list.first; e; e = e->next)
     if (e->selection > 0 && e->selection <= pc.PcSelectedCount) byNumber[e->selection] = e;
   std::vector<ImageSource> files;
   for (uint16_t k = 1; k <= pc.PcSelectedCount; ++k) {

@@ -22,8 +22,8 @@ constexpr uint16_t kTextPointerCursorMask = 0x3F00;  // ... and invert its attri
 void SetInitialState(Program& p) {
   p.buttons.ImageFileName = "IMAGE   .ATR";
   p.panes.ActiveSide = kPcSide;
-  p.pc.PcThumb = 0;
-  p.image.ImageThumb = 0;
+  p.pc.list.thumb = 0;
+  p.image.list.thumb = 0;
   p.image.ImageShown = false;
   p.panes.BulkSelect = false;
   p.image.ImageSelectedCount = 0;
