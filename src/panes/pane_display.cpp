@@ -133,28 +133,28 @@ void ShowNoCatalogue(PaneContext& p, const PcEntry& file) {
   WriteImageTitle(p.console, ImageTitleOf(file, nullptr));
 }
 
-void DrawPcRow(PaneContext& p, PcEntry& e, uint32_t paneRow) {
-  Console& con = p.console;
-  const int row = ScreenRowOfPaneRow(static_cast<int>(paneRow));
-  const bool cursorRow = paneRow == p.pc.list.cursorRow;
-  WriteSelectionNumber(con, kPcNumberColumn, row, e.selection, cursorRow);
+bool IsImageFile(const PcEntry& e) { return (e.attr & (AttrDirectory | AttrDrive)) == 0 && (e.attr & AttrImage); }
 
-  const uint8_t colour = KindColours(e).For(cursorRow);
+// The image of an image-size file the PC cursor rests on: its catalogue shown, or the reason it
+// has none.
+void ShowImageOf(PaneContext& p, PcEntry& file) {
+  ImageSide& image = p.image;
+  image.PreviousCatalogue = image.ShownCatalogue;
+  image.ShownCatalogue = file.catalogue;
+  image.ShownPcEntry = &file;
+  if (file.catalogue) {
+    DrawImagePane(p);
+  } else {
+    ShowNoCatalogue(p, file);
+  }
+  image.ShownPcIndex = p.pc.list.Place();
+}
+
+void DrawPcRow(Console& con, const PcEntry& e, int row, bool cursorRow) {
+  WriteSelectionNumber(con, kPcNumberColumn, row, e.selection, cursorRow);
   const bool directory = (e.attr & AttrDirectory) != 0;
   const bool drive = !directory && (e.attr & AttrDrive) != 0;
-  if (cursorRow && !directory && !drive && (e.attr & AttrImage)) {
-    ImageSide& image = p.image;
-    image.PreviousCatalogue = image.ShownCatalogue;
-    image.ShownCatalogue = e.catalogue;
-    image.ShownPcEntry = &e;
-    if (e.catalogue) {
-      DrawImagePane(p);
-    } else {
-      ShowNoCatalogue(p, e);
-    }
-    image.ShownPcIndex = p.pc.list.Place();
-  }
-  con.TextAttribute = colour;
+  con.TextAttribute = KindColours(e).For(cursorRow);
   Blanks(con, kPcNameColumn, row, ListRight(kPcPane) - kPcNameColumn + 1);
   con.PlaceCursor(kPcNameColumn, row);
   con.WriteText(e.name.View());
@@ -173,10 +173,7 @@ void DrawPcRow(PaneContext& p, PcEntry& e, uint32_t paneRow) {
   }
 }
 
-void DrawImageRow(PaneContext& p, const AtariEntry& e, uint32_t paneRow) {
-  Console& con = p.console;
-  const int row = ScreenRowOfPaneRow(static_cast<int>(paneRow));
-  const bool cursorRow = paneRow == p.image.list.cursorRow;
+void DrawImageRow(Console& con, const AtariEntry& e, int row, bool cursorRow) {
   const bool subdirectory = IsSubdirectoryEntry(e);
   WriteSelectionNumber(con, kImageNumberColumn, row, e.selection, cursorRow);
   con.TextAttribute = (subdirectory ? colours::kDirectoryRow : colours::kAtariFileRow).For(cursorRow);
@@ -194,11 +191,50 @@ void DrawImageRow(PaneContext& p, const AtariEntry& e, uint32_t paneRow) {
   WriteNumberEndingAt(con, kImageStartColumn + 3, row, e.startSector, 4);
 }
 
-void BlankRowsAfter(PaneContext& p, Pane pane, uint32_t rowsDrawn) {
-  Console& con = p.console;
+// The thumb: off the cell it stood on (the track again), onto the cell of the cursor's place in
+// the whole list (the first entry on the top cell, the last on the bottom one).
+template <typename Entry>
+void DrawScrollThumb(Console& con, ListView<Entry>& list, Pane pane) {
+  const int column = ScrollBarColumn(pane);
+  con.TextAttribute = colours::kScrollTrack;
+  con.PlaceCursor(column, kFirstTrackRow + list.thumb);
+  con.WriteChar(kTrackChar);
+  if (list.count < 2) {
+    list.thumb = 0;
+  } else {
+    const uint32_t row = list.cursorRow == 0 ? 1 : list.cursorRow;
+    const uint64_t place = static_cast<uint64_t>(list.scroll) + row - 1;  // 0-based place of the cursor
+    const uint64_t cell = place * kLastThumbCell / (list.count - 1);
+    list.thumb = static_cast<uint8_t>(cell > kLastThumbCell ? kLastThumbCell : cell);
+  }
+  con.TextAttribute = colours::kScrollThumb;
+  con.PlaceCursor(column, kFirstTrackRow + list.thumb);
+  con.WriteChar(kThumbChar);
+}
+
+// A pane's list: its rows from the entry on pane row 1 (drawRow draws one, highlighted on the
+// cursor row), the rows below the last entry blank, and the thumb. Returns the entry drawn on the
+// cursor row, or none.
+template <typename Entry, typename DrawRow>
+Entry* DrawListRows(Console& con, Pane pane, ListView<Entry>& list, DrawRow drawRow) {
+  Entry* atCursor = nullptr;
+  list.rowsDrawn = 0;
+  for (Entry* e = list.FirstShown(); e && list.rowsDrawn < kPaneListRows; e = e->next) {
+    const bool cursorRow = ++list.rowsDrawn == list.cursorRow;
+    if (cursorRow) atCursor = e;
+    drawRow(con, *e, ScreenRowOfPaneRow(static_cast<int>(list.rowsDrawn)), cursorRow);
+  }
   con.TextAttribute = colours::kEmptyListRow;
-  for (uint32_t r = rowsDrawn + 1; r <= kPaneListRows; ++r)
+  for (uint32_t r = list.rowsDrawn + 1; r <= kPaneListRows; ++r)
     Blanks(con, ListLeft(pane), ScreenRowOfPaneRow(static_cast<int>(r)), ListWidth(pane));
+  DrawScrollThumb(con, list, pane);
+  return atCursor;
+}
+
+void DrawThumbCell(Console& con, Pane pane, uint8_t thumb) {
+  con.TextAttribute = colours::kScrollThumb;
+  con.PlaceCursor(ScrollBarColumn(pane), kFirstTrackRow + thumb);
+  con.WriteChar(kThumbChar);
 }
 
 }  // namespace
@@ -231,34 +267,12 @@ ImageTitle ImageTitleOf(const PcEntry& file, const ImageCatalogue* catalogue) {
   return {text, catalogue->density == kEnhancedDensity ? kImageTitleFirstColumn : kImageTitleFirstColumn + 1};
 }
 
-void DrawScrollThumb(PaneContext& p, uint8_t& thumb, uint32_t count, uint32_t row, uint32_t scroll, int column) {
-  Console& con = p.console;
-  if (row == 0) row = 1;
-  con.TextAttribute = colours::kScrollTrack;
-  con.PlaceCursor(column, kFirstTrackRow + thumb);
-  con.WriteChar(kTrackChar);
-  if (count < 2) {
-    thumb = 0;
-  } else {
-    const uint64_t place = static_cast<uint64_t>(scroll) + row - 1;  // 0-based place of the cursor
-    const uint64_t cell = place * kLastThumbCell / (count - 1);
-    thumb = static_cast<uint8_t>(cell > kLastThumbCell ? kLastThumbCell : cell);
-  }
-  con.TextAttribute = colours::kScrollThumb;
-  con.PlaceCursor(column, kFirstTrackRow + thumb);
-  con.WriteChar(kThumbChar);
-}
-
 void DrawPcPane(PaneContext& p) {
   PcSide& pc = p.pc;
   Console& con = p.console;
-  pc.list.rowsDrawn = 0;
-  for (PcEntry* e = pc.list.FirstShown(); e && pc.list.rowsDrawn < kPaneListRows; e = e->next) {
-    ++pc.list.rowsDrawn;
-    DrawPcRow(p, *e, pc.list.rowsDrawn);
-  }
-  BlankRowsAfter(p, kPcPane, pc.list.rowsDrawn);
-  DrawScrollThumb(p, pc.list.thumb, pc.list.count, pc.list.cursorRow, pc.list.scroll, ScrollBarColumn(kPcPane));
+  PcEntry* atCursor = DrawListRows(con, kPcPane, pc.list, DrawPcRow);
+  // The image pane shows the image the PC cursor rests on.
+  if (atCursor && IsImageFile(*atCursor)) ShowImageOf(p, *atCursor);
 
   con.TextAttribute = colours::kTitlesAndTotals;
   WriteTotal(con, kPcFileCountField, pc.PcFileCount);
@@ -280,15 +294,7 @@ void DrawImagePane(PaneContext& p) {
   }
 
   WriteImageTitle(con, ImageTitleOf(*image.ShownPcEntry, catalogue));
-
-  ListView<AtariEntry>& list = image.list;
-  list.rowsDrawn = 0;
-  for (AtariEntry* e = list.FirstShown(); e && list.rowsDrawn < kPaneListRows; e = e->next) {
-    ++list.rowsDrawn;
-    DrawImageRow(p, *e, list.rowsDrawn);
-  }
-  BlankRowsAfter(p, kImagePane, list.rowsDrawn);
-  DrawScrollThumb(p, list.thumb, list.count, list.cursorRow, list.scroll, ScrollBarColumn(kImagePane));
+  DrawListRows(con, kImagePane, image.list, DrawImageRow);
 
   const uint16_t total = catalogue->totalSectors;
   const uint16_t free = catalogue->freeSectors;
@@ -316,11 +322,8 @@ void BlankImagePane(PaneContext& p) {
 }
 
 void RedrawScrollThumb(PaneContext& p, Pane pane) {
-  if (pane == kImagePane && !p.image.ImageShown) return;
-  Console& con = p.console;
-  con.TextAttribute = colours::kScrollThumb;
-  con.PlaceCursor(ScrollBarColumn(pane), kFirstTrackRow + (pane == kPcPane ? p.pc.list.thumb : p.image.list.thumb));
-  con.WriteChar(kThumbChar);
+  if (pane == kPcPane) DrawThumbCell(p.console, pane, p.pc.list.thumb);
+  else if (p.image.ImageShown) DrawThumbCell(p.console, pane, p.image.list.thumb);
 }
 
 void DrawImageSide(PaneContext& p) {

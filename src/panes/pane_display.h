@@ -23,9 +23,6 @@ namespace orbis {
 void DrawPcPane(PaneContext& panes);
 // Needs ShownCatalogue and ShownPcEntry.
 void DrawImagePane(PaneContext& panes);
-// thumb: PcThumb or ImageThumb, rewritten; count: entries in the list; row: the cursor's pane row
-// (0 counts as 1); scroll: entries scrolled off; column: the scroll-bar column.
-void DrawScrollThumb(PaneContext& panes, uint8_t& thumb, uint32_t count, uint32_t row, uint32_t scroll, int column);
 // Blanks the image pane's rows, totals, title and thumb (what a scan leaves of a shown image).
 void BlankImagePane(PaneContext& panes);
 // Draws a pane's thumb again on the cell it stands on, after the frames were drawn over it; the
