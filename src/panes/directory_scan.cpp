@@ -29,20 +29,18 @@ void ListDirectories(PaneContext& program) {
   for (dos.FindFirstEntry("*.*", kSearchDirectories); dos.SearchError == 0; dos.FindNextEntry()) {
     const SearchResult& r = dos.searchResult;
     if (!(r.attr & AttrDirectory) || r.name == ".") continue;
-    if (!AppendPcEntry(program)) return;
+    if (!AppendPcEntry(program, r)) return;
     ++program.pc.PcDirCount;
   }
 }
 
 bool AppendDrive(PaneContext& program, char letter) {
-  PcEntry* e = AppendPcEntry(program);
+  SearchResult drive;
+  drive.attr = AttrDrive;
+  drive.name = {letter, ':'};
+  PcEntry* e = AppendPcEntry(program, drive);
   if (!e) return false;
-  e->attr = AttrDrive;
-  e->time = 0;
-  e->size = 0;
   e->sectors128 = e->sectors256 = 0;
-  const char name[2] = {letter, ':'};
-  e->name.Set(std::string_view(name, 2));
   ++program.pc.PcDriveCount;
   return true;
 }
@@ -85,16 +83,16 @@ void DrawDirectoryTitle(PaneContext& program) {
   con.WriteText(pc.DirectoryTitle);
 }
 
-PcEntry* AppendPcEntry(PaneContext& program) {
-  SearchResult& r = program.dos.searchResult;
-  PadBaseName(r.name);
+PcEntry* AppendPcEntry(PaneContext& program, const SearchResult& r) {
+  std::string name = r.name;
+  PadBaseName(name);
   auto* e = static_cast<PcEntry*>(program.heap.HeapAllocate(sizeof(PcEntry)));
   if (!e) return nullptr;
   program.pc.list.Append(e);
   e->attr = r.attr;
   e->time = r.time;
   e->size = r.size;
-  e->name.Set(r.name);
+  e->name.Set(name);
   e->selection = 0;
   const uint32_t size = r.size > 0 ? static_cast<uint32_t>(r.size) : 0;
   e->sectors128 = static_cast<uint16_t>(size / 125 + (size % 125 ? 1 : 0));
@@ -108,27 +106,24 @@ PcEntry* AppendPcEntry(PaneContext& program) {
   return e;
 }
 
-void ReadImageCatalogue(PaneContext& program) {
-  ImageSide& image = program.image;
-  image.ShownCatalogue = nullptr;
-  image.list.cursor = nullptr;
-  image.list.count = 0;
-  image.list.cursorRow = 0;
-  image.list.scroll = 0;
-  image.ImageSelectedCount = 0;
-  image.ImageSelectedBytes = 0;
+void ReadImageCatalogue(PaneContext& program, PcEntry& file, const DiskFile& image) {
+  ImageSide& view = program.image;
+  view.ShownCatalogue = nullptr;
+  view.list.cursor = nullptr;
+  view.list.count = 0;
+  view.list.cursorRow = 0;
+  view.list.scroll = 0;
+  view.ImageSelectedCount = 0;
+  view.ImageSelectedBytes = 0;
   Dos& dos = program.dos;
-  // The file the search has just listed, opened by the host file that listing names.
-  DiskFile file;
-  dos.FileAssignFound(file);
-  CatalogueRead read = ReadCatalogue(dos, program.heap, file, dos.searchResult.size);
-  program.pc.list.last->noCatalogue = read.status;
-  program.pc.list.last->foundInstead = read.sign;
+  CatalogueRead read = ReadCatalogue(dos, program.heap, image, file.size);
+  file.noCatalogue = read.status;
+  file.foundInstead = read.sign;
   switch (read.status) {
     case CatalogueStatus::kMade:
-      program.pc.list.last->catalogue = read.catalogue;
+      file.catalogue = read.catalogue;
       ++program.pc.ImagesFound;
-      image.list.count = read.catalogue ? read.catalogue->fileCount : 0;
+      view.list.count = read.catalogue ? read.catalogue->fileCount : 0;
       break;
     case CatalogueStatus::kUnreadable:
       dos.FileIoError();  // the file is listed as an image without a catalogue instead
@@ -149,12 +144,15 @@ void ListFiles(PaneContext& program) {
     const SearchResult& r = dos.searchResult;
     if (r.attr & (AttrDirectory | AttrVolumeLabel)) continue;
     if (r.size > kLargestListedSize) continue;
-    PcEntry* e = AppendPcEntry(program);
+    PcEntry* e = AppendPcEntry(program, r);
     if (!e) return;
     ++pc.PcFileCount;
     pc.PcTotalBytes += r.size;
     if (IsImageSize(r.size)) {
-      ReadImageCatalogue(program);
+      // The file the search has just listed, opened by the host file that listing names.
+      DiskFile image;
+      dos.FileAssignFound(image);
+      ReadImageCatalogue(program, *e, image);
       e->attr |= AttrImage;
     }
   }

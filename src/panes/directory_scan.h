@@ -12,13 +12,14 @@
 namespace orbis {
 
 void ScanDirectory(PaneContext& panes);
-// Allocates a PcEntry, links it at the tail and fills it from the current search result.
-// Returns nullptr (and links nothing) when the heap has no room.
-PcEntry* AppendPcEntry(PaneContext& panes);
+// Allocates a PcEntry, links it at the tail and fills it from a search result (the name in its
+// padded form). Returns nullptr (and links nothing) when the heap has no room.
+PcEntry* AppendPcEntry(PaneContext& panes, const SearchResult& found);
 // The file pass of the scan.
 void ListFiles(PaneContext& panes);
-// Reads the catalogue of the image-sized file in the current search result into the last entry.
-void ReadImageCatalogue(PaneContext& panes);
+// Reads the catalogue of an image-sized file of the list into it (or why it has none), from
+// `image`, the file bound to it.
+void ReadImageCatalogue(PaneContext& panes, PcEntry& file, const DiskFile& image);
 // The directory title for a current directory: shortened to 33 characters when longer.
 std::string ShortenDirectoryTitle(const std::string& path);
 // Writes the title of the last scan (DirectoryTitle) above the PC pane, on row 4.
