@@ -373,15 +373,14 @@ TEST_F(DirectoryScanTest, AScanForgetsTheImageItReleased) {
   ASSERT_NE(disk, nullptr);
   ASSERT_NE(disk->catalogue, nullptr);
   ImageSide& image = P().image;
-  image.ShownCatalogue = image.PreviousCatalogue = disk->catalogue;
+  image.ShownCatalogue = disk->catalogue;
   image.ShownPcEntry = disk;
   image.list.cursor = image.list.last = disk->catalogue->first;
   image.ImageSelectedCount = 1;
   image.ImageSelectedBytes = 128;
-  fs::remove("disk.atr");  // the next scan reads no image that would reset the image side
+  fs::remove("disk.atr");  // the next scan reads no image: the scan itself forgets the one shown
   ScanDirectory(P());
   EXPECT_EQ(image.ShownCatalogue, nullptr);
-  EXPECT_EQ(image.PreviousCatalogue, nullptr);
   EXPECT_EQ(image.ShownPcEntry, nullptr);
   EXPECT_EQ(image.list.cursor, nullptr);
   EXPECT_EQ(image.list.last, nullptr);

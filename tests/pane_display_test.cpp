@@ -254,7 +254,7 @@ TEST_F(PaneDisplay, AnImageSizeFileWithoutACatalogueBlanksTheImagePane) {
   EXPECT_FALSE(p.image.ImageShown);
   EXPECT_EQ(p.image.ShownCatalogue, nullptr);
   EXPECT_EQ(p.image.ImageSelectedCount, 0);
-  for (const AtariEntry* e = p.image.PreviousCatalogue->first; e; e = e->next) EXPECT_EQ(e->selection, 0);
+  for (const AtariEntry* e = Entry("GOOD    .ATR")->catalogue->first; e; e = e->next) EXPECT_EQ(e->selection, 0);
   const std::string title = Text(4, 54, 78);
   EXPECT_EQ(title, " JUNK    .ATR (INVALID)  ");
   for (int row = 8; row <= 32; ++row) EXPECT_EQ(Text(row, 53, 77), std::string(25, ' ')) << row;

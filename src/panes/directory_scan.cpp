@@ -60,16 +60,6 @@ void ListDrives(PaneContext& program) {
   }
 }
 
-// Returning the heap to the mark released the catalogue the image side showed and the entry it
-// came from: nothing may point there any more, and no selection of it is left.
-void ForgetReleasedImage(ImageSide& image) {
-  image.ShownCatalogue = image.PreviousCatalogue = nullptr;
-  image.ShownPcEntry = nullptr;
-  image.list.cursor = image.list.first = image.list.last = nullptr;
-  image.ImageSelectedCount = 0;
-  image.ImageSelectedBytes = 0;
-}
-
 }  // namespace
 
 void DrawDirectoryTitle(PaneContext& program) {
@@ -107,14 +97,6 @@ PcEntry* AppendPcEntry(PaneContext& program, const SearchResult& r) {
 }
 
 void ReadImageCatalogue(PaneContext& program, PcEntry& file, const DiskFile& image) {
-  ImageSide& view = program.image;
-  view.ShownCatalogue = nullptr;
-  view.list.cursor = nullptr;
-  view.list.count = 0;
-  view.list.cursorRow = 0;
-  view.list.scroll = 0;
-  view.ImageSelectedCount = 0;
-  view.ImageSelectedBytes = 0;
   Dos& dos = program.dos;
   CatalogueRead read = ReadCatalogue(dos, program.heap, image, file.size);
   file.noCatalogue = read.status;
@@ -123,7 +105,6 @@ void ReadImageCatalogue(PaneContext& program, PcEntry& file, const DiskFile& ima
     case CatalogueStatus::kMade:
       file.catalogue = read.catalogue;
       ++program.pc.ImagesFound;
-      view.list.count = read.catalogue ? read.catalogue->fileCount : 0;
       break;
     case CatalogueStatus::kUnreadable:
       dos.FileIoError();  // the file is listed as an image without a catalogue instead
@@ -178,16 +159,15 @@ void ScanDirectory(PaneContext& program) {
   program.heap.HeapRestore(pc.HeapMark);
   // The pane holds an image, or the title of an image-size file without a catalogue.
   const bool imagePaneUsed = program.image.ImageShown || program.image.ShownPcEntry != nullptr;
-  ForgetReleasedImage(program.image);
+  // Returning the heap to the mark released the catalogue the image side showed and the entry it
+  // came from: nothing may point there any more, and no selection of it is left.
+  ClearImageView(program.image);
   pc.list.Clear();
   pc.PcSelectedCount = 0;
   pc.PcFileCount = pc.PcDirCount = pc.ImagesFound = 0;
   pc.PcTotalBytes = 0;
   pc.PcSelected128 = pc.PcSelected256 = 0;
-  if (imagePaneUsed) {
-    program.image.ImageShown = false;
-    BlankImagePane(program);
-  }
+  if (imagePaneUsed) BlankImagePane(program);
   ListDirectories(program);
   ListFiles(program);
   pc.DirectoryUnreadable = program.dos.ListingUnreadable();

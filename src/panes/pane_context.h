@@ -49,7 +49,6 @@ struct PcSide {
 // and the marks among them.
 struct ImageSide {
   ImageCatalogue* ShownCatalogue = nullptr;
-  ImageCatalogue* PreviousCatalogue = nullptr;
   PcEntry* ShownPcEntry = nullptr;
   uint32_t ShownPcIndex = 0;  // the PC list place of ShownPcEntry when it was last drawn
   bool ImageShown = false;

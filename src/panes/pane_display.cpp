@@ -104,9 +104,10 @@ colours::RowColours KindColours(const PcEntry& e) {
   return colours::kPlainFileRow;
 }
 
-void ClearImageSelection(ImageSide& image, ImageCatalogue* catalogue) {
-  if (image.ImageSelectedCount > 0 && catalogue) {
-    for (AtariEntry* e = catalogue->first; e; e = e->next) e->selection = 0;
+// The marks of the shown image go, so that they never survive a change of image.
+void ForgetImageSelection(ImageSide& image) {
+  if (image.ImageSelectedCount > 0 && image.ShownCatalogue) {
+    for (AtariEntry* e = image.ShownCatalogue->first; e; e = e->next) e->selection = 0;
   }
   image.ImageSelectedCount = 0;
   image.ImageSelectedBytes = 0;
@@ -124,11 +125,11 @@ void WriteImageTitle(Console& con, const ImageTitle& title) {
 
 // An image-size file without a catalogue came under the PC cursor: nothing of an earlier image
 // stays in the pane, and nothing reads the missing catalogue.
-void ShowNoCatalogue(PaneContext& p, const PcEntry& file) {
+void ShowNoCatalogue(PaneContext& p, PcEntry& file) {
   ImageSide& image = p.image;
-  ClearImageSelection(image, image.PreviousCatalogue);
-  image.list.Clear();
-  image.ImageShown = false;
+  ForgetImageSelection(image);
+  ClearImageView(image);
+  image.ShownPcEntry = &file;
   BlankImagePane(p);
   WriteImageTitle(p.console, ImageTitleOf(file, nullptr));
 }
@@ -139,13 +140,16 @@ bool IsImageFile(const PcEntry& e) { return (e.attr & (AttrDirectory | AttrDrive
 // has none.
 void ShowImageOf(PaneContext& p, PcEntry& file) {
   ImageSide& image = p.image;
-  image.PreviousCatalogue = image.ShownCatalogue;
-  image.ShownCatalogue = file.catalogue;
-  image.ShownPcEntry = &file;
-  if (file.catalogue) {
-    DrawImagePane(p);
-  } else {
+  if (!file.catalogue) {
     ShowNoCatalogue(p, file);
+  } else {
+    if (file.catalogue != image.ShownCatalogue) {  // another image came under the PC cursor
+      ForgetImageSelection(image);
+      image.ShownCatalogue = file.catalogue;
+      image.list.Show(file.catalogue->first, file.catalogue->fileCount);
+    }
+    image.ShownPcEntry = &file;
+    DrawImagePane(p);
   }
   image.ShownPcIndex = p.pc.list.Place();
 }
@@ -287,12 +291,6 @@ void DrawImagePane(PaneContext& p) {
   ImageCatalogue* catalogue = image.ShownCatalogue;
   if (!catalogue || !image.ShownPcEntry) return;
   Console& con = p.console;
-
-  if (catalogue != image.PreviousCatalogue) {  // another image came under the PC cursor
-    ClearImageSelection(image, image.PreviousCatalogue);
-    image.list.Show(catalogue->first, catalogue->fileCount);
-  }
-
   WriteImageTitle(con, ImageTitleOf(*image.ShownPcEntry, catalogue));
   DrawListRows(con, kImagePane, image.list, DrawImageRow);
 
@@ -306,6 +304,16 @@ void DrawImagePane(PaneContext& p) {
   WriteImageTotal(con, kImageSelectedBytesTotal, image.ImageSelectedBytes);
 
   image.ImageShown = true;
+}
+
+void ClearImageView(ImageSide& image) {
+  image.ShownCatalogue = nullptr;
+  image.ShownPcEntry = nullptr;
+  image.ShownPcIndex = 0;
+  image.ImageShown = false;
+  image.list.Clear();
+  image.ImageSelectedCount = 0;
+  image.ImageSelectedBytes = 0;
 }
 
 void BlankImagePane(PaneContext& p) {

@@ -1,8 +1,8 @@
 // Drawing the two list panes. DrawPcPane fills the PC pane's 25 rows from the list, its thumb and
 // its totals; when it draws the cursor row on a file of image size it makes that file's catalogue
 // the shown one and draws the image pane too, so that the image pane always shows the image the
-// PC cursor last stood on. DrawImagePane draws the shown catalogue: title, rows, thumb, totals.
-// A change of image clears the selection of the one shown before.
+// PC cursor last stood on; a change of image clears the selection of the one shown before.
+// DrawImagePane draws the shown catalogue: title, rows, thumb, totals.
 //
 // An image-size file without a catalogue (no ATR signature, unreadable, no memory, no DOS 2 or
 // MyDOS file system, chains that fit no placement) under the PC cursor blanks the image pane and
@@ -21,8 +21,12 @@
 namespace orbis {
 
 void DrawPcPane(PaneContext& panes);
-// Needs ShownCatalogue and ShownPcEntry.
+// Draws the shown catalogue (ShownCatalogue, from the file ShownPcEntry); nothing without one.
 void DrawImagePane(PaneContext& panes);
+// The image pane's view emptied: no catalogue, no file, no entries, nothing marked, nothing shown
+// that could be activated. The entries of the catalogue it showed are not looked at (a scan has
+// released them); what it drew stays on the screen until BlankImagePane.
+void ClearImageView(ImageSide& image);
 // Blanks the image pane's rows, totals, title and thumb (what a scan leaves of a shown image).
 void BlankImagePane(PaneContext& panes);
 // Draws a pane's thumb again on the cell it stands on, after the frames were drawn over it; the
