@@ -255,10 +255,11 @@ TEST_F(DirectoryScanTest, AScanResetsTheSelectionAndReadiesCreate) {
   EXPECT_EQ(P().pc.PcSelected256, 0u);
   EXPECT_EQ(P().pc.PcTotalBytes, 300);
   EXPECT_EQ(P().pc.ImagesFound, 0u);
+  // The buttons of the PC side, whatever they were: the scan leaves the focus there.
   EXPECT_EQ(states[kCreateSingleButton], kButtonReady);
   EXPECT_EQ(states[kCreateEnhancedButton], kButtonReady);
-  EXPECT_EQ(states[kExtractButton], kButtonReady);         // not touched
-  EXPECT_EQ(states[kCreateDoubleButton], kButtonDisabled);  // not touched
+  EXPECT_EQ(states[kExtractButton], kButtonDisabled);
+  EXPECT_EQ(states[kCreateDoubleButton], kButtonReady);
 }
 
 TEST_F(DirectoryScanTest, EveryScanStartsFromTheHeapMark) {

@@ -15,6 +15,7 @@
 #include "image_test_support.h"
 #include "panes/directory_scan.h"
 #include "panes/pane_display.h"
+#include "panes/pane_focus.h"
 #include "panes/pane_navigation.h"
 #include "panes/selection.h"
 #include "platform/short_names.h"

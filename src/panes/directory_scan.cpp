@@ -5,7 +5,7 @@
 #include "image/atr_format.h"
 #include "image/catalogue_reader.h"
 #include "panes/pane_display.h"
-#include "panes/pane_navigation.h"
+#include "panes/pane_focus.h"
 #include "platform/short_names.h"
 #include "screen/button_panel.h"
 #include "screen/colours.h"
@@ -178,9 +178,7 @@ void ScanDirectory(PaneContext& program) {
   DrawDirectoryTitle(program);
   // The catalogue the image side showed is gone: the focus goes back to the PC side, so that
   // nothing reads a released catalogue.
-  if (program.panes.ActiveSide == kImageSide) ActivatePcSide(program);
-  SetButtonState(program, kCreateSingleButton, kButtonReady);
-  SetButtonState(program, kCreateEnhancedButton, kButtonReady);
+  if (program.panes.ActiveSide == kImageSide) ActivatePcSide(program); else SetPcSideButtons(program);
   DrawButtons(program);
   pc.AnnounceImages = true;
 }

@@ -3,12 +3,9 @@
 #include <string>
 
 #include "panes/directory_scan.h"
-#include "panes/pane_display.h"
 #include "panes/selection.h"
 #include "platform/short_names.h"
-#include "screen/button_panel.h"
 #include "screen/colours.h"
-#include "screen/screen_layout.h"
 #include "screen/status_line.h"
 
 namespace orbis {
@@ -67,34 +64,6 @@ void MoveToLast(PaneContext& p) {
 
 void MoveToRow(PaneContext& p, uint32_t target) {
   OnActiveList(p, [target](auto& list) { list.ToRow(target); });
-}
-
-bool ActivatePcSide(PaneContext& p) {
-  if (p.panes.ActiveSide != kImageSide) return false;
-  p.panes.ActiveSide = kPcSide;
-  DrawPaneFrames(p, 1, 0);
-  RedrawScrollThumb(p, kImagePane);  // the frames were drawn over it
-  SetButtonState(p, kExtractButton, kButtonDisabled);
-  SetButtonState(p, kCreateDoubleButton, kButtonReady);
-  UpdateCreateButtons(p);
-  return true;
-}
-
-bool ActivateImageSide(PaneContext& p) {
-  if (!p.image.ImageShown || p.panes.ActiveSide != kPcSide) return false;
-  // The PC cursor may have moved on since the image was drawn: back to the image file.
-  p.pc.list.ToPlace(p.image.ShownPcIndex);
-  DrawPcPane(p);
-  p.panes.ActiveSide = kImageSide;
-  DrawPaneFrames(p, 0, 1);
-  RedrawScrollThumb(p, kPcPane);  // the frames were drawn over it
-  ListView<AtariEntry>& list = p.image.list;
-  if (list.count > 0 && list.cursorRow == 0 && list.scroll == 0) list.cursorRow = 1;
-  SetButtonState(p, kExtractButton, kButtonReady);
-  SetButtonState(p, kCreateSingleButton, kButtonDisabled);
-  SetButtonState(p, kCreateEnhancedButton, kButtonDisabled);
-  SetButtonState(p, kCreateDoubleButton, kButtonDisabled);
-  return true;
 }
 
 void EnterItem(PaneContext& p) {

@@ -1,6 +1,7 @@
 #include "shell/command_table.h"
 
 #include "panes/directory_scan.h"
+#include "panes/pane_focus.h"
 #include "panes/pane_navigation.h"
 #include "panes/selection.h"
 #include "shell/help_screen.h"
