@@ -13,6 +13,7 @@
 #include <string>
 
 #include "panes/directory_scan.h"
+#include "panes/pane_focus.h"
 #include "panes/pane_display.h"
 #include "panes/pane_navigation.h"
 #include "platform/headless_backend.h"
@@ -59,7 +60,7 @@ int main() {
   Platform platform(backend);
   Program program(platform);
   program.console.SetTextMode(kProgramTextMode);
-  program.pc.HeapMark = program.heap.HeapSnapshot();
+  ResetPanes(program);
   ScanDirectory(program);
   MoveToLast(program);
 

@@ -15,6 +15,7 @@
 
 #include "image/image_writer.h"
 #include "panes/directory_scan.h"
+#include "panes/pane_focus.h"
 #include "panes/pane_navigation.h"
 #include "panes/selection.h"
 #include "platform/headless_backend.h"
@@ -34,7 +35,7 @@ struct Setup {
   Program program{platform};
   Setup() {
     program.console.SetTextMode(kProgramTextMode);
-    program.pc.HeapMark = program.heap.HeapSnapshot();
+    ResetPanes(program);
   }
 };
 

@@ -1,6 +1,7 @@
 // The directory scan on real temporary directories, with a headless program: what is listed and
 // in which order, the counters, the memory limits, the title and the screen it leaves.
 #include "panes/directory_scan.h"
+#include "panes/pane_focus.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -34,7 +35,7 @@ class DirectoryScanTest : public ::testing::Test {
     platform_ = std::make_unique<Platform>(backend_, heapBytes);
     program_ = std::make_unique<Program>(*platform_);
     program_->console.SetTextMode(kProgramTextMode);
-    program_->pc.HeapMark = program_->heap.HeapSnapshot();
+    ResetPanes(*program_);
   }
   Program& P() { return *program_; }
   static void Sized(const std::string& name, off_t size) {

@@ -34,7 +34,7 @@ struct PaneFixture : ::testing::Test {
     h.Con().BreakCheck = false;
     DrawTitleScreen(p);
     DrawPaneFrames(p, 1, 0);
-    p.pc.HeapMark = p.heap.HeapSnapshot();
+    ResetPanes(p);
   }
 
   static void File(const std::string& name, size_t bytes) {

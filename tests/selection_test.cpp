@@ -167,7 +167,9 @@ TEST_F(Selection, SelectAllTakesTheFirstSixtyFourFilesInListOrderSilently) {
     }
   }
   EXPECT_EQ(p.buttons.ButtonStates[kSelectAllButton], kButtonReady);
-  EXPECT_FALSE(p.panes.BulkSelect);
+  // Silent only while it walks: a 65th file marked by hand afterwards is refused aloud.
+  Toggle("F164");
+  EXPECT_EQ(Shown(), std::vector<std::string>{"MAXIMUM NUMBER OF FILES IS 64"});
 }
 
 TEST_F(Selection, SelectAllSkipsFilesThatDoNotFitAndTakesSmallerOnes) {

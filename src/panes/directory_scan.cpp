@@ -183,4 +183,14 @@ void ScanDirectory(PaneContext& program) {
   pc.AnnounceImages = true;
 }
 
+void AnnounceImagesFound(PaneContext& program) {
+  PcSide& pc = program.pc;
+  if (!pc.AnnounceImages) return;
+  if (pc.DirectoryUnreadable)
+    ShowMessage(program, "DIRECTORY CANNOT BE READ", colours::kResultMessage, true);
+  else
+    ShowMessage(program, "ATARI IMAGE FILES FOUND: " + std::to_string(pc.ImagesFound), colours::kProgressMessage, true);
+  pc.AnnounceImages = false;
+}
+
 }  // namespace orbis

@@ -24,5 +24,8 @@ void ReadImageCatalogue(PaneContext& panes, PcEntry& file, const DiskFile& image
 std::string ShortenDirectoryTitle(const std::string& path);
 // Writes the title of the last scan (DirectoryTitle) above the PC pane, on row 4.
 void DrawDirectoryTitle(PaneContext& panes);
+// Once after each scan: the count of the images it found on the status line, with the wait of a
+// result ("DIRECTORY CANNOT BE READ" where it could not read the directory). Nothing otherwise.
+void AnnounceImagesFound(PaneContext& panes);
 
 }  // namespace orbis

@@ -24,7 +24,6 @@ enum Side : uint8_t { kPcSide = 1, kImageSide = 2 };
 
 struct PaneState {
   uint8_t ActiveSide = kPcSide;
-  bool BulkSelect = false;  // while SelectAll or ClearAll walks a list: no limit messages
 };
 
 // The PC list: its view (the entries from the first sub-directory to the last drive, the cursor,

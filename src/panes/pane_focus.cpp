@@ -7,6 +7,14 @@
 
 namespace orbis {
 
+void ResetPanes(PaneContext& p) {
+  p.panes = PaneState{};
+  p.pc = PcSide{};
+  p.image = ImageSide{};
+  p.pc.HeapMark = p.heap.HeapSnapshot();
+  SetPcSideButtons(p);
+}
+
 void SetPcSideButtons(PaneContext& p) {
   SetButtonState(p, kExtractButton, kButtonDisabled);
   SetButtonState(p, kCreateDoubleButton, kButtonReady);

@@ -10,7 +10,10 @@ namespace {
 
 bool IsPlainFile(const PcEntry& e) { return (e.attr & (AttrDirectory | AttrDrive)) == 0; }
 
-void SelectPcFile(PaneContext& p, PcEntry& e) {
+// Which refusals a mark shows: every one, or none (while SELECT ALL walks the list).
+enum class Refusals { kShown, kSilent };
+
+void SelectPcFile(PaneContext& p, PcEntry& e, Refusals refusals) {
   PcSide& pc = p.pc;
   const uint32_t estimate = static_cast<uint32_t>(e.size > 0 ? e.size : 0) / 256 + 2;
   if (pc.PcSelectedCount < kMaxSelectedFiles && pc.PcSelected256 + estimate < kEstimateLimit &&
@@ -18,7 +21,7 @@ void SelectPcFile(PaneContext& p, PcEntry& e) {
     e.selection = ++pc.PcSelectedCount;
     pc.PcSelected128 += e.sectors128;
     pc.PcSelected256 += e.sectors256;
-  } else if (!p.panes.BulkSelect) {
+  } else if (refusals == Refusals::kShown) {
     ShowMessage(p, pc.PcSelectedCount == kMaxSelectedFiles ? "MAXIMUM NUMBER OF FILES IS 64" : "FILE IS TOO BIG",
                 colours::kResultMessage, true);
   }
@@ -71,7 +74,6 @@ void WalkList(ListView<Entry>& list, Visit visit) {
 void BulkWalk(PaneContext& p, ButtonIndex button, Walk walk) {
   SetButtonState(p, button, kButtonBusy);
   DrawButtons(p);
-  p.panes.BulkSelect = true;
   if (p.panes.ActiveSide == kPcSide) {
     PcSide& pc = p.pc;
     WalkList(pc.list, [&](PcEntry& e) {
@@ -79,7 +81,7 @@ void BulkWalk(PaneContext& p, ButtonIndex button, Walk walk) {
       const bool take = walk == Walk::kSelect ? e.selection == 0 && pc.PcSelectedCount < kMaxSelectedFiles : e.selection > 0;
       // The marks are set here directly: the CREATE buttons follow once, after the walk.
       if (take && IsPlainFile(e)) {
-        if (walk == Walk::kSelect) SelectPcFile(p, e); else UnselectPcFile(pc, e);
+        if (walk == Walk::kSelect) SelectPcFile(p, e, Refusals::kSilent); else UnselectPcFile(pc, e);
       }
     });
     UpdateCreateButtons(p);
@@ -89,7 +91,6 @@ void BulkWalk(PaneContext& p, ButtonIndex button, Walk walk) {
         ToggleImageEntry(p.image, e);
     });
   }
-  p.panes.BulkSelect = false;
   SetButtonState(p, button, kButtonReady);
   DrawButtons(p);
 }
@@ -110,7 +111,7 @@ void ToggleSelection(PaneContext& p) {
   if (p.panes.ActiveSide == kPcSide) {
     PcEntry* e = p.pc.list.cursor;
     if (!e || !IsPlainFile(*e)) return;
-    if (e->selection == 0) SelectPcFile(p, *e); else UnselectPcFile(p.pc, *e);
+    if (e->selection == 0) SelectPcFile(p, *e, Refusals::kShown); else UnselectPcFile(p.pc, *e);
     UpdateCreateButtons(p);
   } else if (AtariEntry* e = p.image.list.cursor; e && !IsSubdirectoryEntry(*e)) {  // a sub-directory is never marked
     ToggleImageEntry(p.image, *e);

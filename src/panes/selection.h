@@ -4,7 +4,7 @@
 // within the estimate size / 256 + 2 below 707); CREATE SINGLE stays ready while the 128-byte
 // total fits single density (708 sectors) and CREATE ENHANCED while it fits what an enhanced
 // chain can reach (1,010). The image side has no limit. A refusal shows its message and waits,
-// except during SelectAll and ClearAll (BulkSelect).
+// except during SelectAll, which passes silently over what does not fit.
 #pragma once
 
 #include "panes/pane_context.h"

@@ -81,4 +81,9 @@ void SetButtonState(ScreenContext& screen, ButtonIndex button, ButtonState state
   screen.buttons.ButtonStates[button] = state;
 }
 
+void ResetButtons(ScreenContext& screen) {
+  for (int i = kSelectAllButton; i <= kQuitButton; ++i) screen.buttons.ButtonStates[i] = kButtonReady;
+  screen.buttons.ImageFileName = kDefaultImageFileName;
+}
+
 }  // namespace orbis

@@ -29,5 +29,8 @@ extern const ButtonDef ButtonTable[10];
 // Draws all nine buttons and the image name, and lets the terminal see them.
 void DrawButtons(ScreenContext& screen);
 void SetButtonState(ScreenContext& screen, ButtonIndex button, ButtonState state);
+// The buttons as the program starts: every one ready, the image name IMAGE.ATR (the panes then
+// set the buttons of the side with the focus).
+void ResetButtons(ScreenContext& screen);
 
 }  // namespace orbis

@@ -17,13 +17,14 @@ enum ButtonIndex : int {
   kCreateDoubleButton, kFilenameButton, kHelpButton, kQuitButton,
 };
 enum ButtonState : uint8_t { kButtonDisabled = 0, kButtonReady = 1, kButtonBusy = 2 };
+constexpr const char* kDefaultImageFileName = "IMAGE   .ATR";
 
 // The button panel's state. Any command may set a button's state (the rules are the commands'
 // own); ImageFileName is set by start-up and by the image-name editor only, CommonLayouts by
 // start-up only.
 struct ButtonPanel {
   uint8_t ButtonStates[10] = {0, 1, 1, 0, 1, 1, 1, 1, 1, 1};  // index 1 to 9
-  std::string ImageFileName = "IMAGE   .ATR";  // 12 characters, blank-filled 8.3 form
+  std::string ImageFileName = kDefaultImageFileName;  // 12 characters, blank-filled 8.3 form
   bool CommonLayouts = false;  // CREATE writes the layouts other tools read (atr_format: CommonLayoutOf)
   // The states and the name the last DrawButtons showed: a change is presented at once.
   uint8_t DrawnStates[10] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};

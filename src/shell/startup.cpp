@@ -1,14 +1,11 @@
 #include "shell/startup.h"
 
-#include <string>
-
 #include "panes/directory_scan.h"
 #include "panes/pane_display.h"
+#include "panes/pane_focus.h"
 #include "platform/exit_chain.h"
 #include "screen/button_panel.h"
-#include "screen/colours.h"
 #include "screen/screen_layout.h"
-#include "screen/status_line.h"
 #include "screen/text_cursor.h"
 #include "shell/command_loop.h"
 #include "shell/screen_redraw.h"
@@ -19,33 +16,9 @@ namespace {
 constexpr uint16_t kTextPointerScreenMask = 0xFFFF;  // keep the cell ...
 constexpr uint16_t kTextPointerCursorMask = 0x3F00;  // ... and invert its attribute
 
-void SetInitialState(Program& p) {
-  p.buttons.ImageFileName = "IMAGE   .ATR";
-  p.panes.ActiveSide = kPcSide;
-  p.pc.list.thumb = 0;
-  p.image.list.thumb = 0;
-  p.image.ImageShown = false;
-  p.panes.BulkSelect = false;
-  p.image.ImageSelectedCount = 0;
-}
-
-void SetInitialButtons(Program& p) {
-  for (int i = kSelectAllButton; i <= kQuitButton; ++i) SetButtonState(p, static_cast<ButtonIndex>(i), kButtonReady);
-  SetButtonState(p, kExtractButton, kButtonDisabled);
-}
-
 // The one place the main loop draws the pane with the focus; the other is left as it is.
 void DrawActivePane(Program& p) {
   if (p.panes.ActiveSide == kPcSide) DrawPcPane(p); else DrawImagePane(p);
-}
-
-// The count of images the scan found; a directory it could not read has no count to give.
-void AnnounceImagesFound(Program& p) {
-  if (p.pc.DirectoryUnreadable)
-    ShowMessage(p, "DIRECTORY CANNOT BE READ", colours::kResultMessage, true);
-  else
-    ShowMessage(p, "ATARI IMAGE FILES FOUND: " + std::to_string(p.pc.ImagesFound), colours::kProgressMessage, true);
-  p.pc.AnnounceImages = false;
 }
 
 // Start-up; false when the program's text mode could not be had (the user gave up).
@@ -57,16 +30,15 @@ bool StartUp(Program& p) {
   if (!con.SetTextMode(kProgramTextMode)) return false;
   con.OnScreenResized(&RedrawForNewSize, &p);
   HideTextCursor(p);
-  SetInitialState(p);
+  ResetButtons(p);
+  ResetPanes(p);  // the focus on the PC side, and the heap mark the scans return to
   DrawTitleScreen(p);
   DrawPaneFrames(p, 1, 0);
-  SetInitialButtons(p);
   DrawButtons(p);
   p.mouse.ResetMouse();
   p.mouse.SetMouseLimits(0, 0, static_cast<uint16_t>(8 * con.ScreenLastColumn()),
                          static_cast<uint16_t>(8 * con.ScreenLastRow()));
   p.mouse.SetTextCursor(kTextPointerScreenMask, kTextPointerCursorMask);
-  p.pc.HeapMark = p.heap.HeapSnapshot();
   ScanDirectory(p);
   return true;
 }
@@ -76,7 +48,7 @@ void MainLoop(Program& p) {
     DrawActivePane(p);
     DrawButtons(p);
     ShowMouseIfPresent(p);
-    if (p.pc.AnnounceImages) AnnounceImagesFound(p);
+    AnnounceImagesFound(p);
     p.shell.QuitRequested = CommandLoop(p);
   } while (!p.shell.QuitRequested);
 }
