@@ -81,6 +81,10 @@ void SetButtonState(ScreenContext& screen, ButtonIndex button, ButtonState state
   screen.buttons.ButtonStates[button] = state;
 }
 
+void SetImageFileName(ScreenContext& screen, std::string_view name) { screen.buttons.ImageFileName = name; }
+
+void SetCommonLayouts(ScreenContext& screen, bool common) { screen.buttons.CommonLayouts = common; }
+
 void ResetButtons(ScreenContext& screen) {
   for (int i = kSelectAllButton; i <= kQuitButton; ++i) screen.buttons.ButtonStates[i] = kButtonReady;
   screen.buttons.ImageFileName = kDefaultImageFileName;

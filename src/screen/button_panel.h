@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "screen/screen_context.h"
 #include "screen/screen_geometry.h"
@@ -32,5 +33,11 @@ void SetButtonState(ScreenContext& screen, ButtonIndex button, ButtonState state
 // The buttons as the program starts: every one ready, the image name IMAGE.ATR (the panes then
 // set the buttons of the side with the focus).
 void ResetButtons(ScreenContext& screen);
+// The name of the image CREATE writes, as the FILENAME button shows it (12 characters, the
+// blank-filled 8.3 form); the name editor sets it as it is typed.
+void SetImageFileName(ScreenContext& screen, std::string_view name);
+// Whether CREATE writes the layouts other tools read (atr_format: CommonLayoutOf); chosen once,
+// from the command line.
+void SetCommonLayouts(ScreenContext& screen, bool common);
 
 }  // namespace orbis

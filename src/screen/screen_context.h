@@ -19,9 +19,9 @@ enum ButtonIndex : int {
 enum ButtonState : uint8_t { kButtonDisabled = 0, kButtonReady = 1, kButtonBusy = 2 };
 constexpr const char* kDefaultImageFileName = "IMAGE   .ATR";
 
-// The button panel's state. Any command may set a button's state (the rules are the commands'
-// own); ImageFileName is set by start-up and by the image-name editor only, CommonLayouts by
-// start-up only.
+// The button panel's state, written through button_panel.h alone. Any command may set a button's
+// state (the rules are the commands' own); the image name is set at start and by the image-name
+// editor, CommonLayouts at start only.
 struct ButtonPanel {
   uint8_t ButtonStates[10] = {0, 1, 1, 0, 1, 1, 1, 1, 1, 1};  // index 1 to 9
   std::string ImageFileName = kDefaultImageFileName;  // 12 characters, blank-filled 8.3 form

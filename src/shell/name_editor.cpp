@@ -49,12 +49,14 @@ void Type(Entry& e, uint8_t key) {
 
 enum class Ending { kEntered, kEscaped, kInputEnded };
 
-// Reads keys into a fresh template until Enter or Escape.
-Ending ReadName(Program& p, std::string& name) {
+// Reads keys into a fresh template until Enter or Escape. The name stands in the FILENAME button
+// as it is typed (a screen drawn anew shows it).
+Ending ReadName(Program& p) {
   Console& con = p.console;
   const ButtonDef& field = ButtonTable[kFilenameButton];
   con.TextAttribute = colours::kImageName;
-  name = kBlankName;
+  std::string name = kBlankName;
+  SetImageFileName(p, name);
   Entry e{name};
   for (;;) {
     con.PlaceCursor(field.left + 1, field.top + 2);
@@ -70,6 +72,7 @@ Ending ReadName(Program& p, std::string& name) {
     if (key == kEnter) return Ending::kEntered;
     if (key == kEscape) return Ending::kEscaped;
     Type(e, key);
+    SetImageFileName(p, name);
   }
 }
 
@@ -102,9 +105,9 @@ void EditImageName(Program& p) {
   ShowTextCursor(p);
   const std::string before = p.buttons.ImageFileName;
   for (;;) {
-    const Ending ending = ReadName(p, p.buttons.ImageFileName);
+    const Ending ending = ReadName(p);
     if (ending != Ending::kEntered) {
-      p.buttons.ImageFileName = before;  // Escape, or the input ended before a name was accepted
+      SetImageFileName(p, before);  // Escape, or the input ended before a name was accepted
       break;
     }
     if (ImageNameUsable(p.dos, p.buttons.ImageFileName)) break;

@@ -18,6 +18,7 @@
 #include "image/printable_text.h"
 #include "platform/program_version.h"
 #include "platform/terminal_backend.h"
+#include "screen/button_panel.h"
 #include "shell/program.h"
 #include "shell/startup.h"
 
@@ -134,6 +135,6 @@ int main(int argc, char** argv) {
   orbis::TerminalBackend backend;
   orbis::Platform platform(backend);
   orbis::Program program(platform);
-  program.buttons.CommonLayouts = line.commonLayouts;
+  orbis::SetCommonLayouts(program, line.commonLayouts);
   return orbis::RunProgram(program);
 }
