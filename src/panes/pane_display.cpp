@@ -113,6 +113,42 @@ void ForgetImageSelection(ImageSide& image) {
   image.ImageSelectedBytes = 0;
 }
 
+// The image title for a shown catalogue: " NAME (DOUBLE) " and its column (54 for enhanced
+// density, 55 otherwise).
+struct ImageTitle {
+  std::string text;
+  int column;
+};
+
+// Why an image-size file has no catalogue, in one word: what it holds instead, or INVALID.
+std::string NoCatalogueWord(const PcEntry& file) {
+  switch (file.noCatalogue) {
+    case CatalogueStatus::kNoFileSystem: return file.foundInstead == FileSystemSign::kSpartaDos ? "SPARTADOS" : "NON-DOS";
+    case CatalogueStatus::kNoPlacement: return "DAMAGED";
+    default: return "INVALID";
+  }
+}
+
+// The title of a shown catalogue, or of a file without one (its reason where it fits).
+ImageTitle ImageTitleOf(const PcEntry& file, const ImageCatalogue* catalogue) {
+  std::string text = " " + std::string(file.name.View()) + " (";
+  if (!catalogue) {
+    // The word where it fits the title's 25 columns (without the closing blank, if need be).
+    const size_t room = static_cast<size_t>(kImageTitleLastColumn - kImageTitleFirstColumn + 1);
+    std::string word = NoCatalogueWord(file);
+    if (text.size() + word.size() + 1 > room) word = "INVALID";
+    text += word + ")";
+    if (text.size() < room) text += " ";
+    return {text, kImageTitleFirstColumn};
+  }
+  switch (catalogue->density) {
+    case kSingleDensity: text += "SINGLE) "; break;
+    case kEnhancedDensity: text += "ENHANCED) "; break;
+    default: text += "DOUBLE) "; break;
+  }
+  return {text, catalogue->density == kEnhancedDensity ? kImageTitleFirstColumn : kImageTitleFirstColumn + 1};
+}
+
 // The title over the image pane; the cells either title may cover are blanked first, so that a
 // shorter title leaves nothing of a longer one.
 void WriteImageTitle(Console& con, const ImageTitle& title) {
@@ -242,34 +278,6 @@ void DrawThumbCell(Console& con, Pane pane, uint8_t thumb) {
 }
 
 }  // namespace
-
-// Why an image-size file has no catalogue, in one word: what it holds instead, or INVALID.
-std::string NoCatalogueWord(const PcEntry& file) {
-  switch (file.noCatalogue) {
-    case CatalogueStatus::kNoFileSystem: return file.foundInstead == FileSystemSign::kSpartaDos ? "SPARTADOS" : "NON-DOS";
-    case CatalogueStatus::kNoPlacement: return "DAMAGED";
-    default: return "INVALID";
-  }
-}
-
-ImageTitle ImageTitleOf(const PcEntry& file, const ImageCatalogue* catalogue) {
-  std::string text = " " + std::string(file.name.View()) + " (";
-  if (!catalogue) {
-    // The word where it fits the title's 25 columns (without the closing blank, if need be).
-    const size_t room = static_cast<size_t>(kImageTitleLastColumn - kImageTitleFirstColumn + 1);
-    std::string word = NoCatalogueWord(file);
-    if (text.size() + word.size() + 1 > room) word = "INVALID";
-    text += word + ")";
-    if (text.size() < room) text += " ";
-    return {text, kImageTitleFirstColumn};
-  }
-  switch (catalogue->density) {
-    case kSingleDensity: text += "SINGLE) "; break;
-    case kEnhancedDensity: text += "ENHANCED) "; break;
-    default: text += "DOUBLE) "; break;
-  }
-  return {text, catalogue->density == kEnhancedDensity ? kImageTitleFirstColumn : kImageTitleFirstColumn + 1};
-}
 
 void DrawPcPane(PaneContext& p) {
   PcSide& pc = p.pc;

@@ -13,7 +13,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "panes/pane_context.h"
 #include "screen/screen_geometry.h"
@@ -35,13 +34,5 @@ void RedrawScrollThumb(PaneContext& panes, Pane pane);
 // The image pane as the PC cursor last left it: the shown image, or the title of an image-size
 // file without a catalogue over a blank pane.
 void DrawImageSide(PaneContext& panes);
-
-// The image title for a shown catalogue: " NAME (DOUBLE) " and its column (54 for enhanced
-// density, 55 otherwise).
-struct ImageTitle {
-  std::string text;
-  int column;
-};
-ImageTitle ImageTitleOf(const PcEntry& file, const ImageCatalogue* catalogue);
 
 }  // namespace orbis
