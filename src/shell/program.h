@@ -1,8 +1,9 @@
-// The program object: the platform it runs on and the program-wide state, in one part per
-// subsystem. The screen's part (buttons), the panes' parts (panes, pc, image) and the shell's own
-// (shell) are each written by the folder that owns them; operations are free functions that take
-// the narrowest view they need (ScreenContext, PaneContext or the whole Program), so that a test
-// can build a fresh program on a headless platform and run real operations.
+// The program object: the services of the platform it runs on (Platform owns them) and the
+// program-wide state, in one part per subsystem. The screen's parts (buttons, status), the panes'
+// (panes, pc, image) and the shell's own (shell) are each written by the folder that owns them,
+// through its operations. Operations are free functions that take the narrowest view they need
+// (ScreenContext, PaneContext or the whole Program), so that a test can build a fresh program on
+// a headless platform and run real operations.
 #pragma once
 
 #include <cstdint>
@@ -39,8 +40,7 @@ struct ShellState {
 };
 
 struct Program : PaneContext {
-  explicit Program(Platform& p) : PaneContext(p.console, p.mouse, p.dos, p.heap), platform(p) {}
-  Platform& platform;
+  explicit Program(Platform& p) : PaneContext(p.console, p.mouse, p.dos, p.heap) {}
   ShellState shell;
 };
 
