@@ -16,6 +16,11 @@ flag() { pane jobs "$1"; }
 flag_is() { pane_is jobs "$1" "$2"; }
 screen_has() { screen jobs | grep -qF -- "$1"; }
 screen_lacks() { ! screen_has "$1"; }
+# The shell's prompt. After an uncatchable stop the program's terminal modes stay in force (no
+# carriage return with a newline), so the prompt starts wherever the job report ended and may wrap
+# over the last column: read the rows joined where the terminal wrapped them.
+prompt_shown() { tm capture-pane -p -J -t jobs 2>/dev/null | grep -qF 'dash-ready$'; }
+prompt_gone() { ! prompt_shown; }
 modes() { stty -g -F "$TTY" 2>/dev/null; }
 stopped() { [ "$(ps -o stat= -p "$PID" 2>/dev/null | cut -c1)" = T ]; }
 # main screen, cursor, any-motion mouse, SGR, standard and button mouse modes
@@ -26,7 +31,7 @@ drawn() { screen_has 'STATUS:' && screen_has '│ QUIT │'; }
 keep_server
 open_pane jobs 80 50 "$WORK" "ENV= exec dash -i"
 keys jobs "PS1='dash-ready\$ '" Enter
-wait_until "$E2E_WAIT" screen_has 'dash-ready$' || { fail "the shell does not start"; finish; }
+wait_until "$E2E_WAIT" prompt_shown || { fail "the shell does not start"; finish; }
 TTY=$(flag '#{pane_tty}')
 START_MODES=$(modes)
 [ -n "$START_MODES" ] || { fail "the pane's terminal modes cannot be read"; finish; }
@@ -82,7 +87,7 @@ left_alone() {  # state-before
 # still in the program's raw modes, where Enter is no end of line for dash: Ctrl+J is.
 fg_case() {  # what [key that ends the line]
   keys jobs "fg" "${2:-Enter}"
-  if wait_until "$E2E_WAIT" taken && wait_until "$E2E_WAIT" drawn && wait_until "$E2E_WAIT" screen_lacks 'dash-ready$' &&
+  if wait_until "$E2E_WAIT" taken && wait_until "$E2E_WAIT" drawn && wait_until "$E2E_WAIT" prompt_gone &&
     running; then
     pass "$1, fg: the whole screen back"
   else
@@ -95,7 +100,7 @@ fg_case() {  # what [key that ends the line]
 keys jobs C-z
 wait_until "$E2E_WAIT" stopped && wait_until "$E2E_WAIT" given_back || fail "Ctrl+Z before bg: not stopped or not given back"
 keys jobs "bg" Enter
-if wait_until "$E2E_WAIT" running && wait_until "$E2E_WAIT" screen_has 'dash-ready$' && left_alone "$(pane_state)" &&
+if wait_until "$E2E_WAIT" running && wait_until "$E2E_WAIT" prompt_shown && left_alone "$(pane_state)" &&
   given_back && [ "$(modes)" = "$START_MODES" ]; then
   pass "Ctrl+Z, bg: running in the background, the terminal the shell's"
 else
@@ -115,7 +120,7 @@ fg_case "Ctrl+Z, bg, STOP and CONT"
 # terminal. kill -CONT then continues it in the background: all or nothing of the terminal given
 # back (here: nothing touched, and the program not stopped half way by SIGTTOU); fg brings it all.
 kill -STOP "$PID"
-if wait_until "$E2E_WAIT" stopped && wait_until "$E2E_WAIT" screen_has 'dash-ready$'; then
+if wait_until "$E2E_WAIT" stopped && wait_until "$E2E_WAIT" prompt_shown; then
   before=$(pane_state)
   kill -CONT "$PID"
   if wait_until "$E2E_WAIT" running && left_alone "$before"; then
@@ -124,7 +129,7 @@ if wait_until "$E2E_WAIT" stopped && wait_until "$E2E_WAIT" screen_has 'dash-rea
     fail "kill -STOP, kill -CONT: stopped $(stopped && echo yes || echo no), state '$(flag '#{alternate_on} #{cursor_flag} #{mouse_any_flag}')'"
   fi
 else
-  fail "kill -STOP in the foreground: not stopped, or no prompt"
+  fail "kill -STOP in the foreground: stopped $(stopped && echo yes || echo no), screen: $(screen jobs | grep -v '^ *$' | tail -3)"
 fi
 fg_case "kill -STOP in the foreground, kill -CONT" C-j
 
