@@ -2,7 +2,7 @@
 // status (paths in other directories, image names with blanks and letters outside ASCII, stored
 // names that clash, hostile names from images and from the host), list --json read back, names
 // outside ASCII both ways, and the words of a full disk during create and extract.
-#include "image/image_tool.h"
+#include "tool/image_tool.h"
 
 #include <gtest/gtest.h>
 #include <csignal>

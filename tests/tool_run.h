@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "image/image_tool.h"
+#include "tool/image_tool.h"
 
 namespace orbis::testing {
 

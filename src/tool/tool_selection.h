@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "image/image_writer.h"
-#include "image/tool_common.h"
+#include "tool/tool_common.h"
 
 namespace orbis::tool {
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "image/loaded_image.h"
-#include "image/tool_text.h"
 #include "platform/dos_files.h"
 #include "platform/host_lookup.h"
+#include "tool/tool_text.h"
 
 namespace orbis::tool {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "image/tool_common.h"
+#include "tool/tool_common.h"
 
 namespace orbis::tool {
 

@@ -1,5 +1,5 @@
 // Gathering the files of a write and checking them against the limits.
-#include "image/tool_selection.h"
+#include "tool/tool_selection.h"
 
 #include <algorithm>
 

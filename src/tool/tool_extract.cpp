@@ -18,12 +18,12 @@
 #include "image/file_extraction.h"
 #include "image/printable_text.h"
 #include "image/sector_chains.h"
-#include "image/tool_commands.h"
-#include "image/tool_entry_args.h"
-#include "image/tool_options.h"
 #include "platform/dos_error_text.h"
 #include "platform/host_cp437.h"
 #include "platform/output_directory.h"
+#include "tool/tool_commands.h"
+#include "tool/tool_entry_args.h"
+#include "tool/tool_options.h"
 
 namespace orbis::tool {
 namespace {

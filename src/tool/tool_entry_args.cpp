@@ -1,12 +1,12 @@
 // Matching NAME arguments: by entry number, by the quoted stored form, by name.
-#include "image/tool_entry_args.h"
+#include "tool/tool_entry_args.h"
 
 #include <algorithm>
 
 #include "image/entry_names.h"
 #include "image/file_extraction.h"
 #include "image/printable_text.h"
-#include "image/tool_common.h"
+#include "tool/tool_common.h"
 
 namespace orbis::tool {
 namespace {

@@ -10,9 +10,9 @@
 #include "image/entry_names.h"
 #include "image/printable_text.h"
 #include "image/sector_chains.h"
-#include "image/tool_commands.h"
-#include "image/tool_options.h"
 #include "platform/host_cp437.h"
+#include "tool/tool_commands.h"
+#include "tool/tool_options.h"
 
 namespace orbis::tool {
 namespace {

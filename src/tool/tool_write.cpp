@@ -14,11 +14,11 @@
 #include "image/entry_names.h"
 #include "image/image_editor.h"
 #include "image/printable_text.h"
-#include "image/tool_commands.h"
-#include "image/tool_entry_args.h"
-#include "image/tool_image_lock.h"
-#include "image/tool_options.h"
-#include "image/tool_selection.h"
+#include "tool/tool_commands.h"
+#include "tool/tool_entry_args.h"
+#include "tool/tool_image_lock.h"
+#include "tool/tool_options.h"
+#include "tool/tool_selection.h"
 
 namespace orbis::tool {
 namespace {

@@ -1,7 +1,7 @@
 // The option reader: one word at a time, short groups letter by letter.
-#include "image/tool_options.h"
+#include "tool/tool_options.h"
 
-#include "image/tool_commands.h"
+#include "tool/tool_commands.h"
 
 namespace orbis::tool {
 namespace {

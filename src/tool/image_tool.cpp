@@ -1,10 +1,10 @@
 // orbisdisk-image: the command words, --help and --version, and the check that the output was
 // written; the commands are in tool_*.cpp.
-#include "image/image_tool.h"
+#include "tool/image_tool.h"
 
 #include "image/printable_text.h"
-#include "image/tool_commands.h"
 #include "platform/program_version.h"
+#include "tool/tool_commands.h"
 
 namespace orbis {
 namespace tool {

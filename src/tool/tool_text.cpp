@@ -1,4 +1,4 @@
-#include "image/tool_text.h"
+#include "tool/tool_text.h"
 
 #include <unistd.h>
 

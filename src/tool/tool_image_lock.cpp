@@ -1,6 +1,6 @@
 // Locking an image: open, flock, make sure the path still names the file, read it through the
 // descriptor.
-#include "image/tool_image_lock.h"
+#include "tool/tool_image_lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "image/tool_common.h"
+#include "tool/tool_common.h"
 
 namespace orbis::tool {
 namespace {

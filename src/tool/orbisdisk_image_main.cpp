@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "image/image_tool.h"
 #include "image/printable_text.h"
 #include "platform/ending_signals.h"
+#include "tool/image_tool.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);

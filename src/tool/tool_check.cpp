@@ -5,8 +5,8 @@
 #include <sys/stat.h>
 
 #include "image/image_check.h"
-#include "image/tool_commands.h"
-#include "image/tool_options.h"
+#include "tool/tool_commands.h"
+#include "tool/tool_options.h"
 
 namespace orbis::tool {
 

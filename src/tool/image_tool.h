@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "image/tool_text.h"
+#include "tool/tool_text.h"
 
 namespace orbis {
 

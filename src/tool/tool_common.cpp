@@ -1,5 +1,5 @@
 // The shared parts of the commands.
-#include "image/tool_common.h"
+#include "tool/tool_common.h"
 
 #include <fcntl.h>
 #include <unistd.h>
