@@ -1,5 +1,5 @@
-// The names of directory entries as the command-line tool prints and matches them: the name that
-// extraction writes (the 11 stored characters with a dot after the 8th, fill taken out, as DOS
+// The names of directory entries as the reports of the check, the editor and the command-line tool
+// print them: the name that extraction writes (the 11 stored characters with a dot after the 8th, fill taken out, as DOS
 // takes it), or for a name DOS would not take, the stored form in quotes.
 #pragma once
 
@@ -18,14 +18,5 @@ std::string PrintedEntryName(const char stored[11]);
 // The printed names of image.files[k] and of the sub-directories that hold it, outermost first,
 // joined by ">" as MyDOS writes a path: "SUB>INNER.TXT".
 std::string PrintedEntryPath(const LoadedImage& image, size_t k);
-// The extract names of image.files[k] and of the sub-directories that hold it, joined by ">"
-// ("GAMES>PAC.COM"), in code page 437: what a NAME argument is matched with; empty when one of
-// them DOS would not take.
-std::string ExtractPath(const LoadedImage& image, size_t k);
-// Whether image.files[j] lies inside the sub-directory image.files[k], at any depth.
-bool Inside(const LoadedImage& image, size_t j, size_t k);
-// The extract name a NAME argument (UTF-8, any case, with or without fill blanks) stands for; empty
-// when no entry can have it.
-std::string NameArgumentKey(const std::string& arg);
 
 }  // namespace orbis

@@ -6,6 +6,8 @@
 #include "image/entry_names.h"
 #include "image/file_extraction.h"
 #include "image/printable_text.h"
+#include "platform/host_cp437.h"
+#include "platform/short_names.h"
 #include "tool/tool_common.h"
 
 namespace orbis::tool {
@@ -29,6 +31,16 @@ std::string QuotedPath(const LoadedImage& image, size_t k) {
   const StoredEntry& e = image.files[k];
   std::string quoted = "\"" + PrintableCp437(OutputNameOf(e.name)) + "\"";
   return e.parent < 0 ? quoted : PrintedEntryPath(image, static_cast<size_t>(e.parent)) + ">" + quoted;
+}
+
+// The extract name a NAME argument (UTF-8, any case, with or without fill blanks) stands for; empty
+// when no entry can have it.
+std::string NameArgumentKey(const std::string& arg) {
+  std::string cp437;
+  if (!host::Utf8ToCp437(arg, cp437)) return {};
+  std::string key = UpperDosName(StripFillBlanks(cp437));
+  if (!key.empty() && key.back() == '.') key.pop_back();
+  return key;
 }
 
 }  // namespace
@@ -64,6 +76,16 @@ std::vector<size_t> EntriesAtPath(const LoadedImage& image, const std::string& a
   for (size_t k : ListedEntries(image))
     if (!key.empty() && ExtractPath(image, k) == key) found.push_back(k);
   return found;
+}
+
+std::string ExtractPath(const LoadedImage& image, size_t k) {
+  std::string path;
+  for (int p = static_cast<int>(k); p >= 0; p = image.files[static_cast<size_t>(p)].parent) {
+    std::string name = ExtractName(image.files[static_cast<size_t>(p)].name);
+    if (name.empty()) return {};
+    path = path.empty() ? name : name + ">" + path;
+  }
+  return path;
 }
 
 }  // namespace orbis::tool

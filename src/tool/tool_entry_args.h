@@ -21,5 +21,9 @@ namespace orbis::tool {
 std::vector<size_t> EntriesNamed(const LoadedImage& image, const std::string& arg, std::string& why);
 // The entries whose path (ExtractPath) a NAME argument gives, in any case: the name form alone.
 std::vector<size_t> EntriesAtPath(const LoadedImage& image, const std::string& arg);
+// The extract names of image.files[k] and of the sub-directories that hold it, joined by ">"
+// ("GAMES>PAC.COM"), in code page 437: what a NAME argument is matched with; empty when one of
+// them DOS would not take.
+std::string ExtractPath(const LoadedImage& image, size_t k);
 
 }  // namespace orbis::tool

@@ -127,6 +127,13 @@ class Directories {
   std::map<size_t, Result> made_;
 };
 
+// Whether image.files[j] lies inside the sub-directory image.files[k], at any depth.
+bool Inside(const LoadedImage& image, size_t j, size_t k) {
+  for (int p = image.files[j].parent; p >= 0; p = image.files[static_cast<size_t>(p)].parent)
+    if (static_cast<size_t>(p) == k) return true;
+  return false;
+}
+
 // The entries to extract, in the order list shows them: every one, or those `wanted` names with
 // all that the sub-directories among them hold. A name not in the image is reported.
 std::vector<size_t> Chosen(Io& io, const LoadedImage& image, const std::vector<std::string>& wanted, int& status) {

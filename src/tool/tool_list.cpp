@@ -12,6 +12,7 @@
 #include "image/sector_chains.h"
 #include "platform/host_cp437.h"
 #include "tool/tool_commands.h"
+#include "tool/tool_entry_args.h"
 #include "tool/tool_options.h"
 
 namespace orbis::tool {
