@@ -34,10 +34,10 @@
 #include <string>
 #include <vector>
 
+#include "console/headless_backend.h"
+#include "dos/host_calls.h"
+#include "dos/short_names.h"
 #include "panes/directory_scan.h"
-#include "platform/headless_backend.h"
-#include "platform/host_calls.h"
-#include "platform/short_names.h"
 #include "shell/program.h"
 
 namespace fs = std::filesystem;

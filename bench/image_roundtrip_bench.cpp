@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "dos/dos_files.h"
+#include "dos/heap.h"
 #include "image/catalogue_reader.h"
 #include "image/file_extraction.h"
 #include "image/image_writer.h"
-#include "platform/dos_files.h"
-#include "platform/heap.h"
 
 namespace {
 

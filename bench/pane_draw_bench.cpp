@@ -12,11 +12,11 @@
 #include <fstream>
 #include <string>
 
+#include "console/headless_backend.h"
 #include "panes/directory_scan.h"
-#include "panes/pane_focus.h"
 #include "panes/pane_display.h"
+#include "panes/pane_focus.h"
 #include "panes/pane_navigation.h"
-#include "platform/headless_backend.h"
 #include "shell/program.h"
 
 namespace {

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "console/headless_backend.h"
 #include "image/image_writer.h"
 #include "panes/directory_scan.h"
 #include "panes/pane_focus.h"
 #include "panes/pane_navigation.h"
 #include "panes/selection.h"
-#include "platform/headless_backend.h"
 #include "shell/image_commands.h"
 #include "shell/program.h"
 

@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "dos/dos_files.h"
+#include "dos/heap.h"
 #include "image/atr_format.h"
 #include "image/catalogue_reader.h"
 #include "image/file_extraction.h"
 #include "image/image_check.h"
 #include "image/loaded_image.h"
 #include "image/sector_chains.h"
-#include "platform/dos_files.h"
-#include "platform/heap.h"
 
 namespace {
 

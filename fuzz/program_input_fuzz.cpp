@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "console/headless_backend.h"
+#include "dos/short_names.h"
 #include "image/image_writer.h"
-#include "platform/headless_backend.h"
-#include "platform/short_names.h"
 #include "shell/program.h"
 #include "shell/startup.h"
 

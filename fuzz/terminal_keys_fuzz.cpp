@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/terminal_keys.h"
+#include "console/terminal_keys.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "platform/console.h"
-#include "platform/headless_backend.h"
+#include "console/console.h"
+#include "console/headless_backend.h"
 
 namespace orbis {
 namespace {

@@ -12,10 +12,10 @@
 #include <fstream>
 #include <memory>
 
-#include "platform/headless_backend.h"
-#include "platform/short_names.h"
-#include "shell/program.h"
+#include "console/headless_backend.h"
+#include "dos/short_names.h"
 #include "scratch_directory.h"
+#include "shell/program.h"
 #include "unprivileged.h"
 
 namespace orbis {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_files.h"
+#include "dos/dos_files.h"
 #include "scratch_directory.h"
 
 namespace orbis {

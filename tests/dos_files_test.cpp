@@ -1,6 +1,6 @@
 // The DOS file services on real temporary directories: listings, names, transfers, atomic
 // replacement, errors and the run-time error report.
-#include "platform/dos_files.h"
+#include "dos/dos_files.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -16,8 +16,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/exit_chain.h"
-#include "platform/runtime_error.h"
+#include "dos/exit_chain.h"
+#include "dos/runtime_error.h"
 #include "scratch_directory.h"
 #include "unprivileged.h"
 #include "write_modes.h"

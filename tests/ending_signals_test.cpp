@@ -3,7 +3,7 @@
 // in child processes (fork) that install the handlers of orbisdisk-image, write through the real
 // file services and the image engine, and are stopped by each ending signal, by a signal raised
 // at every step the engine reports, and by timer signals at moments spread over the whole write.
-#include "platform/ending_signals.h"
+#include "dos/ending_signals.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -24,15 +24,15 @@
 #include <string>
 #include <vector>
 
+#include "console/headless_backend.h"
+#include "dos/dos_files.h"
+#include "dos/host_directory.h"
+#include "dos/temporary_files.h"
 #include "image/catalogue_reader.h"
 #include "image/file_extraction.h"
 #include "image/image_writer.h"
 #include "image_test_support.h"
 #include "panes/directory_scan.h"
-#include "platform/dos_files.h"
-#include "platform/headless_backend.h"
-#include "platform/host_directory.h"
-#include "platform/temporary_files.h"
 #include "shell/program.h"
 #include "write_modes.h"
 

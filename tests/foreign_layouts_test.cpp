@@ -9,10 +9,10 @@
 #include <filesystem>
 
 #include "atr_builder.h"
+#include "dos/heap.h"
 #include "image/atr_format.h"
 #include "image/catalogue_reader.h"
 #include "image_test_support.h"
-#include "platform/heap.h"
 #include "tool_run.h"
 
 namespace orbis {

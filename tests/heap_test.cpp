@@ -1,5 +1,5 @@
 // The program heap: aligned allocation, the largest free block, mark and release.
-#include "platform/heap.h"
+#include "dos/heap.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // it looks spellings up one by one or reads the directory's names, over a table of tricky
 // directories and over random ones; and it reads a directory only where the names alone cannot
 // settle the answer, once per directory.
-#include "platform/host_lookup.h"
+#include "dos/host_lookup.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,8 +13,8 @@
 #include <random>
 #include <set>
 
-#include "platform/case_twins.h"
-#include "platform/host_directory.h"
+#include "dos/case_twins.h"
+#include "dos/host_directory.h"
 #include "scratch_directory.h"
 #include "unprivileged.h"
 

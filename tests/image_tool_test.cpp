@@ -16,11 +16,11 @@
 #include <filesystem>
 
 #include "atr_builder.h"
+#include "dos/program_version.h"
 #include "image/atr_format.h"
 #include "image/printable_text.h"
 #include "image_test_support.h"
 #include "json_reader.h"
-#include "platform/program_version.h"
 #include "tool_run.h"
 
 namespace orbis {

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "dos/short_names.h"
 #include "image_test_support.h"
-#include "platform/short_names.h"
 
 namespace orbis {
 namespace {

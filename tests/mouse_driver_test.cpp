@@ -2,10 +2,10 @@
 // state from presses and releases, show/hide, and the driver without a device.
 #include <gtest/gtest.h>
 
+#include "console/console.h"
+#include "console/headless_backend.h"
+#include "dos/exit_chain.h"
 #include "mouse/mouse_driver.h"
-#include "platform/console.h"
-#include "platform/exit_chain.h"
-#include "platform/headless_backend.h"
 
 namespace orbis {
 namespace {

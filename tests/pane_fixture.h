@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "dos/short_names.h"
 #include "image/image_writer.h"
 #include "image_test_support.h"
 #include "panes/directory_scan.h"
@@ -18,7 +19,6 @@
 #include "panes/pane_focus.h"
 #include "panes/pane_navigation.h"
 #include "panes/selection.h"
-#include "platform/short_names.h"
 #include "program_harness.h"
 #include "screen/button_panel.h"
 #include "screen/screen_layout.h"

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless_backend.h"
+#include "console/headless_backend.h"
+#include "scratch_directory.h"
 #include "shell/program.h"
 #include "shell/startup.h"
-#include "scratch_directory.h"
 
 namespace orbis::testing {
 

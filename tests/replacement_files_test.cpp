@@ -24,11 +24,11 @@
 #include <string>
 #include <vector>
 
+#include "dos/dos_files.h"
+#include "dos/output_directory.h"
+#include "dos/stale_temporaries.h"
+#include "dos/temporary_files.h"
 #include "image_test_support.h"
-#include "platform/dos_files.h"
-#include "platform/output_directory.h"
-#include "platform/stale_temporaries.h"
-#include "platform/temporary_files.h"
 #include "unprivileged.h"
 #include "write_modes.h"
 

@@ -1,15 +1,15 @@
 // The run-time error report says in words what failed: every DOS code the file services store has
 // its words, the report uses them where the system gave no text, and no name in it can send a
 // control character (C0, DEL, C1, or a broken UTF-8 byte) to the terminal.
-#include "platform/runtime_error.h"
+#include "dos/runtime_error.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/dos_error_text.h"
-#include "platform/dos_errors.h"
-#include "platform/dos_files.h"
+#include "dos/dos_error_text.h"
+#include "dos/dos_errors.h"
+#include "dos/dos_files.h"
 #include "scratch_directory.h"
 
 namespace orbis {

@@ -1,5 +1,5 @@
 // Short names: which host names keep their form, how aliases are made and numbered.
-#include "platform/short_names.h"
+#include "dos/short_names.h"
 
 #include <gtest/gtest.h>
 

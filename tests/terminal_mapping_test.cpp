@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/cp437.h"
-#include "platform/terminal_backend.h"
-#include "platform/terminal_colours.h"
-#include "platform/terminal_keys.h"
+#include "console/terminal_backend.h"
+#include "console/terminal_colours.h"
+#include "console/terminal_keys.h"
+#include "dos/cp437.h"
 
 namespace orbis {
 namespace {

@@ -6,7 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "platform/replacement_file.h"
+#include "dos/replacement_file.h"
 
 namespace orbis::testing {
 

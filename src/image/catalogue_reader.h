@@ -11,10 +11,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include "dos/dos_files.h"
+#include "dos/heap.h"
 #include "image/image_catalogue.h"
 #include "image/loaded_image.h"
-#include "platform/dos_files.h"
-#include "platform/heap.h"
 
 namespace orbis {
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "dos/short_names.h"
 #include "image/sector_chains.h"
-#include "platform/short_names.h"
 
 namespace orbis {
 namespace {

@@ -21,11 +21,11 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/dos_files.h"
 #include "image/atr_format.h"
 #include "image/image_catalogue.h"
 #include "image/image_progress.h"
 #include "image/loaded_image.h"
-#include "platform/dos_files.h"
 
 namespace orbis {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/short_names.h"
+#include "dos/short_names.h"
 
 namespace orbis {
 namespace {

@@ -18,9 +18,9 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/dos_files.h"
 #include "image/atr_format.h"
 #include "image/image_progress.h"
-#include "platform/dos_files.h"
 
 namespace orbis {
 

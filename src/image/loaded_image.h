@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "dos/dos_files.h"
 #include "image/atr_format.h"
-#include "platform/dos_files.h"
 
 namespace orbis {
 

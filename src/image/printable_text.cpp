@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/host_cp437.h"
+#include "dos/host_cp437.h"
 
 namespace orbis {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "platform/console.h"
-#include "platform/exit_chain.h"
+#include "console/console.h"
+#include "dos/exit_chain.h"
 
 namespace orbis {
 

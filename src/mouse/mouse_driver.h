@@ -12,9 +12,9 @@
 
 #include <cstdint>
 
-#include "platform/console_backend.h"
-#include "platform/input_event.h"
-#include "platform/pointer_device.h"
+#include "console/console_backend.h"
+#include "console/input_event.h"
+#include "console/pointer_device.h"
 
 namespace orbis {
 

@@ -2,11 +2,11 @@
 // larger than a node; the directory and drive passes stop quietly when a node cannot be had.
 #include "panes/directory_scan.h"
 
+#include "dos/short_names.h"
 #include "image/atr_format.h"
 #include "image/catalogue_reader.h"
 #include "panes/pane_display.h"
 #include "panes/pane_focus.h"
-#include "platform/short_names.h"
 #include "screen/button_panel.h"
 #include "screen/colours.h"
 #include "screen/status_line.h"

@@ -11,11 +11,11 @@
 #include <cstdint>
 #include <string>
 
+#include "dos/dos_files.h"
+#include "dos/heap.h"
 #include "image/image_catalogue.h"
 #include "panes/list_view.h"
 #include "panes/pc_entry.h"
-#include "platform/dos_files.h"
-#include "platform/heap.h"
 #include "screen/screen_context.h"
 
 namespace orbis {

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "dos/short_names.h"
 #include "panes/directory_scan.h"
 #include "panes/selection.h"
-#include "platform/short_names.h"
 #include "screen/colours.h"
 #include "screen/status_line.h"
 

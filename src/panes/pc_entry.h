@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
+#include "dos/dos_files.h"
+#include "dos/short_string.h"
 #include "image/catalogue_reader.h"
-#include "platform/dos_files.h"
-#include "platform/short_string.h"
 
 namespace orbis {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "console/console.h"
 #include "mouse/mouse_driver.h"
-#include "platform/console.h"
 
 namespace orbis {
 

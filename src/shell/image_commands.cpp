@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "dos/heap.h"
+#include "dos/runtime_error.h"
+#include "dos/short_names.h"
 #include "image/catalogue_reader.h"
 #include "image/file_extraction.h"
 #include "image/image_progress.h"
 #include "image/image_writer.h"
 #include "image/loaded_image.h"
-#include "platform/heap.h"
-#include "platform/runtime_error.h"
-#include "platform/short_names.h"
 #include "screen/button_panel.h"
 #include "screen/colours.h"
 #include "screen/status_line.h"

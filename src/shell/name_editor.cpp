@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/short_names.h"
+#include "dos/short_names.h"
 #include "screen/button_panel.h"
 #include "screen/colours.h"
 #include "screen/status_line.h"

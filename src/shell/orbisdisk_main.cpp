@@ -15,9 +15,9 @@
 #include <string>
 #include <string_view>
 
+#include "console/terminal_backend.h"
+#include "dos/program_version.h"
 #include "image/printable_text.h"
-#include "platform/program_version.h"
-#include "platform/terminal_backend.h"
 #include "screen/button_panel.h"
 #include "shell/program.h"
 #include "shell/startup.h"

@@ -8,11 +8,11 @@
 
 #include <cstdint>
 
+#include "console/console.h"
+#include "dos/dos_files.h"
+#include "dos/heap.h"
 #include "mouse/mouse_driver.h"
 #include "panes/pane_context.h"
-#include "platform/console.h"
-#include "platform/dos_files.h"
-#include "platform/heap.h"
 
 namespace orbis {
 

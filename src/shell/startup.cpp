@@ -1,9 +1,9 @@
 #include "shell/startup.h"
 
+#include "dos/exit_chain.h"
 #include "panes/directory_scan.h"
 #include "panes/pane_display.h"
 #include "panes/pane_focus.h"
-#include "platform/exit_chain.h"
 #include "screen/button_panel.h"
 #include "screen/screen_layout.h"
 #include "screen/text_cursor.h"

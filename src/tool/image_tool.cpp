@@ -2,8 +2,8 @@
 // written; the commands are in tool_*.cpp.
 #include "tool/image_tool.h"
 
+#include "dos/program_version.h"
 #include "image/printable_text.h"
-#include "platform/program_version.h"
 #include "tool/tool_commands.h"
 
 namespace orbis {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "dos/ending_signals.h"
 #include "image/printable_text.h"
-#include "platform/ending_signals.h"
 #include "tool/image_tool.h"
 
 int main(int argc, char** argv) {

@@ -8,10 +8,10 @@
 #include <climits>
 #include <cstring>
 
+#include "dos/dos_error_text.h"
+#include "dos/host_cp437.h"
+#include "dos/short_names.h"
 #include "image/printable_text.h"
-#include "platform/dos_error_text.h"
-#include "platform/host_cp437.h"
-#include "platform/short_names.h"
 
 namespace orbis::tool {
 

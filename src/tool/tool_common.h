@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "dos/dos_files.h"
+#include "dos/host_lookup.h"
 #include "image/loaded_image.h"
-#include "platform/dos_files.h"
-#include "platform/host_lookup.h"
 #include "tool/tool_text.h"
 
 namespace orbis::tool {

@@ -3,11 +3,11 @@
 
 #include <algorithm>
 
+#include "dos/host_cp437.h"
+#include "dos/short_names.h"
 #include "image/entry_names.h"
 #include "image/file_extraction.h"
 #include "image/printable_text.h"
-#include "platform/host_cp437.h"
-#include "platform/short_names.h"
 #include "tool/tool_common.h"
 
 namespace orbis::tool {

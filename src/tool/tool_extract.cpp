@@ -14,13 +14,13 @@
 #include <cerrno>
 #include <map>
 
+#include "dos/dos_error_text.h"
+#include "dos/host_cp437.h"
+#include "dos/output_directory.h"
 #include "image/entry_names.h"
 #include "image/file_extraction.h"
 #include "image/printable_text.h"
 #include "image/sector_chains.h"
-#include "platform/dos_error_text.h"
-#include "platform/host_cp437.h"
-#include "platform/output_directory.h"
 #include "tool/tool_commands.h"
 #include "tool/tool_entry_args.h"
 #include "tool/tool_options.h"

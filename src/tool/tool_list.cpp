@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <string_view>
 
+#include "dos/host_cp437.h"
 #include "image/entry_names.h"
 #include "image/printable_text.h"
 #include "image/sector_chains.h"
-#include "platform/host_cp437.h"
 #include "tool/tool_commands.h"
 #include "tool/tool_entry_args.h"
 #include "tool/tool_options.h"

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
+#include "dos/short_names.h"
 #include "image/printable_text.h"
-#include "platform/short_names.h"
 
 namespace orbis::tool {
 namespace {
