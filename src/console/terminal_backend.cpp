@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <string_view>
@@ -19,8 +18,8 @@
 #include <unistd.h>
 
 #include "console/terminal_colours.h"
+#include "console/terminal_signals.h"
 #include "dos/cp437.h"
-#include "dos/ending_signals.h"
 #include "dos/exit_chain.h"
 
 namespace orbis {
@@ -32,131 +31,11 @@ constexpr int kLargeRows = 50;
 constexpr char kMouseOn[] = "\033[?1003h\033[?1006h";
 constexpr char kMouseOff[] = "\033[?1003l\033[?1006l\033[?1000l\033[?1002l";
 
-// --- State the signal handlers share; only async-signal-safe use inside them. ---
-int signalPipe[2] = {-1, -1};
-volatile sig_atomic_t endingSignal = 0;
-volatile sig_atomic_t restoreArmed = 0;
-char restoreBytes[512];
-size_t restoreLength = 0;
-struct termios restoreModes;
-
-// Noted through the pipe and handled by the program's own thread.
-constexpr int kNotedSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
-struct sigaction previousNoted[3];
-bool notedCaught[3] = {};
-
 constexpr uint8_t kStopKey = 26;  // Ctrl+Z: raw input delivers it as a byte, not as SIGTSTP
-
-void WriteAll(const char* data, size_t length) {
-  while (length > 0) {
-    ssize_t n = write(STDOUT_FILENO, data, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    data += n;
-    length -= static_cast<size_t>(n);
-  }
-}
-
-// Gives the terminal back from inside a signal handler; in the background too (SIGTTOU held off,
-// so that the restore is not stopped half way).
-void EmergencyRestore() {
-  if (!restoreArmed) return;
-  restoreArmed = 0;
-  sigset_t ttou, before;
-  sigemptyset(&ttou);
-  sigaddset(&ttou, SIGTTOU);
-  sigprocmask(SIG_BLOCK, &ttou, &before);
-  WriteAll(restoreBytes, restoreLength);
-  tcsetattr(STDIN_FILENO, TCSANOW, &restoreModes);
-  sigprocmask(SIG_SETMASK, &before, nullptr);
-}
-
-void NotePipe(int sig) {
-  int saved = errno;
-  char byte = static_cast<char>(sig);
-  if (signalPipe[1] >= 0) (void)!write(signalPipe[1], &byte, 1);
-  errno = saved;
-}
-
-void OnEndingSignal(int sig) {
-  if (endingSignal != 0) EndBySignal(sig);  // the program did not get round to ending: end now
-  endingSignal = sig;
-  NotePipe(sig);
-}
-
-// A write past the limit on the size of files (ulimit -f) raises SIGXFSZ in the writer itself:
-// that one is left to the write, which fails with EFBIG and ends the program through the run-time
-// error report, as a full disk does. SIGXFSZ sent by another process ends it like every other.
-void OnFileSizeSignal(int sig, siginfo_t* info, void*) {
-  if (info != nullptr && info->si_code == SI_USER && info->si_pid == getpid()) return;
-  OnEndingSignal(sig);
-}
-
-void OpenSignalPipe() {
-  if (signalPipe[0] >= 0) return;
-  if (pipe(signalPipe) != 0) {
-    signalPipe[0] = signalPipe[1] = -1;
-    return;
-  }
-  for (int fd : signalPipe) {
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-    fcntl(fd, F_SETFD, FD_CLOEXEC);
-  }
-}
-
-void InstallSignalHandlers() {
-  OpenSignalPipe();
-  endingSignal = 0;
-  struct sigaction action {};
-  action.sa_handler = NotePipe;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigset_t noted, before;
-  sigemptyset(&noted);
-  for (int sig : kNotedSignals) sigaddset(&noted, sig);
-  sigprocmask(SIG_BLOCK, &noted, &before);
-  for (int i = 0; i < 3; ++i) {
-    sigaction(kNotedSignals[i], &action, &previousNoted[i]);
-    // A stop that was ignored when the program started (no job control) stays ignored.
-    notedCaught[i] = !(kNotedSignals[i] == SIGTSTP && previousNoted[i].sa_handler == SIG_IGN);
-    if (!notedCaught[i]) sigaction(kNotedSignals[i], &previousNoted[i], nullptr);
-  }
-  sigprocmask(SIG_SETMASK, &before, nullptr);
-  CatchEndingSignals(OnEndingSignal, SA_RESTART, OnFileSizeSignal);
-  SetEmergencyStep(EmergencyRestore);
-  CatchCrashSignals();
-}
-
-void RemoveSignalHandlers() {
-  for (int i = 0; i < 3; ++i)
-    if (notedCaught[i]) sigaction(kNotedSignals[i], &previousNoted[i], nullptr);
-  RestoreEndingSignals();
-  RestoreCrashSignals();
-  SetEmergencyStep(nullptr);
-}
-
-// What the signal pipe held since the last look.
-struct SignalNotes {
-  bool resized = false, stopped = false, continued = false;
-};
-
-SignalNotes ReadSignalNotes() {
-  SignalNotes notes;
-  char bytes[64];
-  ssize_t n;
-  while (signalPipe[0] >= 0 && (n = read(signalPipe[0], bytes, sizeof bytes)) > 0) {
-    for (ssize_t i = 0; i < n; ++i) {
-      if (bytes[i] == SIGWINCH) notes.resized = true;
-      if (bytes[i] == SIGTSTP) notes.stopped = true;
-      if (bytes[i] == SIGCONT) notes.continued = true;
-    }
-  }
-  return notes;
-}
 
 // Takes every Ctrl+Z out of the events; whether there was one.
 bool TakeStopKeys(std::vector<InputEvent>& events) {
-  if (!notedCaught[1]) return false;  // stops are ignored: Ctrl+Z is an ordinary key
+  if (!StopsCaught()) return false;  // stops are ignored: Ctrl+Z is an ordinary key
   size_t kept = 0;
   for (const InputEvent& e : events)
     if (!(e.kind == InputEvent::Kind::Key && e.key[0] == kStopKey)) events[kept++] = e;
@@ -183,10 +62,7 @@ std::string TerminalString(const char* name) {
 void ArmRestore(const struct termios& modes) {
   std::string bytes = kMouseOff;
   for (const char* cap : {"sgr0", "rmkx", "cnorm", "rmcup"}) bytes += TerminalString(cap);
-  restoreLength = bytes.size() < sizeof restoreBytes ? bytes.size() : sizeof restoreBytes;
-  std::memcpy(restoreBytes, bytes.data(), restoreLength);
-  restoreModes = modes;
-  restoreArmed = 1;
+  ArmEmergencyRestore(bytes, modes);
 }
 
 bool TerminalNameHasMouse(const char* term) {
@@ -208,12 +84,6 @@ std::string ShownTerminalType() {
   for (char& ch : shown)
     if (ch < 0x20 || ch > 0x7E) ch = '?';
   return shown;
-}
-
-// Whether the program's process group owns the terminal (or it cannot be told: as if it did).
-bool InForeground() {
-  const pid_t owner = tcgetpgrp(STDIN_FILENO);
-  return owner == -1 || owner == getpgrp();
 }
 
 bool IsQuitKey(const InputEvent& e) {
@@ -361,9 +231,9 @@ void TerminalBackend::ShowSizeNotice() {
 int TerminalBackend::Open() {
   if (open_) return rows_;
   if (tcgetattr(STDIN_FILENO, &savedModes_) == 0) haveSavedModes_ = true;
-  InstallSignalHandlers();
+  InstallTerminalSignals();
   if (!StartCurses()) {  // the terminal cannot be driven at all: a failure, not a choice
-    RemoveSignalHandlers();
+    RemoveTerminalSignals();
     ExitProgram(1);
   }
   open_ = true;
@@ -377,7 +247,7 @@ int TerminalBackend::Open() {
   havePresented_ = false;
   erase();
   refresh();
-  if (mouseAvailable_) WriteAll(kMouseOn, sizeof kMouseOn - 1);
+  if (mouseAvailable_) WriteToTerminal(kMouseOn, sizeof kMouseOn - 1);
   TakeTerminalSize();
   decoder_.SetArea(kNeededColumns, kSmallRows);
   while (!LargeEnough()) {
@@ -412,14 +282,14 @@ void TerminalBackend::GiveTerminalBack() {
   sigemptyset(&ttou);
   sigaddset(&ttou, SIGTTOU);
   sigprocmask(SIG_BLOCK, &ttou, &before);
-  WriteAll(kMouseOff, sizeof kMouseOff - 1);
+  WriteToTerminal(kMouseOff, sizeof kMouseOff - 1);
   std::string keypadOff = TerminalString("rmkx");
-  WriteAll(keypadOff.data(), keypadOff.size());
+  WriteToTerminal(keypadOff.data(), keypadOff.size());
   attrset(A_NORMAL);
   curs_set(1);
   endwin();
   if (haveSavedModes_) tcsetattr(STDIN_FILENO, TCSANOW, &savedModes_);
-  restoreArmed = 0;
+  DisarmEmergencyRestore();
   sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
@@ -447,8 +317,8 @@ void TerminalBackend::TakeTerminalAgain(bool afterOwnStop) {
   reset_prog_mode();
   refresh();  // after endwin: the alternate screen and the program's modes again
   std::string keypadOn = TerminalString("smkx");
-  WriteAll(keypadOn.data(), keypadOn.size());
-  if (mouseAvailable_) WriteAll(kMouseOn, sizeof kMouseOn - 1);
+  WriteToTerminal(keypadOn.data(), keypadOn.size());
+  if (mouseAvailable_) WriteToTerminal(kMouseOn, sizeof kMouseOn - 1);
   FollowTerminalSize();
 }
 
@@ -457,19 +327,10 @@ void TerminalBackend::StopAndContinue() {
     GiveTerminalBack();
     givenBack_ = true;
   }
-  struct sigaction stopDefault {}, mine {};
-  stopDefault.sa_handler = SIG_DFL;
-  sigemptyset(&stopDefault.sa_mask);
-  sigaction(SIGTSTP, &stopDefault, &mine);
-  sigset_t stop;
-  sigemptyset(&stop);
-  sigaddset(&stop, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-  kill(0, SIGTSTP);  // the whole process group, as the terminal's own Ctrl+Z would; returns on SIGCONT
-  sigaction(SIGTSTP, &mine, nullptr);
+  StopProcessGroup();
   // The SIGCONT that woke the program is answered here, not once more by HandleSignals.
   SignalNotes notes = ReadSignalNotes();
-  if (endingSignal != 0) ExitProgram(128 + endingSignal);
+  if (const int sig = EndingSignalNoted(); sig != 0) ExitProgram(128 + sig);
   ResumeIfForeground();
   if (notes.stopped) StopAndContinue();
 }
@@ -483,11 +344,11 @@ void TerminalBackend::Close() {
   // terminal is left cleared instead, as the text mode of the start comes back cleared.
   if (TerminalString("rmcup").empty()) {
     const std::string clearScreen = TerminalString("clear");
-    WriteAll(clearScreen.data(), clearScreen.size());
+    WriteToTerminal(clearScreen.data(), clearScreen.size());
   }
   delscreen(static_cast<SCREEN*>(screenHandle_));
   screenHandle_ = nullptr;
-  RemoveSignalHandlers();
+  RemoveTerminalSignals();
 }
 
 void TerminalBackend::Beep() {
@@ -571,7 +432,7 @@ void TerminalBackend::Present(const TextScreen& screen, const CursorView& cursor
 
 void TerminalBackend::HandleSignals() {
   SignalNotes notes = ReadSignalNotes();
-  if (endingSignal != 0) ExitProgram(128 + endingSignal);
+  if (const int sig = EndingSignalNoted(); sig != 0) ExitProgram(128 + sig);
   if (!open_) return;
   if (notes.stopped) {
     StopAndContinue();
@@ -585,16 +446,17 @@ void TerminalBackend::HandleSignals() {
 void TerminalBackend::EndOnHangUp() { ExitProgram(128 + SIGHUP); }
 
 bool TerminalBackend::WaitAndRead(int timeoutMs, std::vector<InputEvent>& out) {
-  struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signalPipe[0], POLLIN, 0}};
+  const int signalPipe = SignalPipe();
+  struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signalPipe, POLLIN, 0}};
   if (away_) {
     // In the background a read would stop the program (SIGTTIN): only signals count, and a
     // hang-up of the terminal, which poll reports without a read.
     fds[0].events = 0;
-    if (poll(fds, signalPipe[0] >= 0 ? 2 : 1, timeoutMs) > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)))
+    if (poll(fds, signalPipe >= 0 ? 2 : 1, timeoutMs) > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)))
       return false;
     return true;
   }
-  int ready = poll(fds, signalPipe[0] >= 0 ? 2 : 1, timeoutMs);
+  int ready = poll(fds, signalPipe >= 0 ? 2 : 1, timeoutMs);
   if (ready <= 0) return true;  // time is up, or a signal came (its byte is in the pipe)
   if (fds[0].revents & POLLIN) {
     char bytes[512];
@@ -612,8 +474,8 @@ bool TerminalBackend::WaitAndRead(int timeoutMs, std::vector<InputEvent>& out) {
 void TerminalBackend::Pause(int ms) {
   const uint64_t end = NowMs() + static_cast<uint64_t>(ms < 0 ? 0 : ms);
   for (uint64_t now = NowMs(); now < end; now = NowMs()) {
-    struct pollfd signals = {signalPipe[0], POLLIN, 0};
-    if (signalPipe[0] >= 0) poll(&signals, 1, static_cast<int>(end - now));
+    struct pollfd signals = {SignalPipe(), POLLIN, 0};
+    if (signals.fd >= 0) poll(&signals, 1, static_cast<int>(end - now));
     else usleep(static_cast<useconds_t>((end - now) * 1000));
     HandleSignals();
   }

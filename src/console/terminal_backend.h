@@ -27,7 +27,8 @@
 // kill -CONT) it touches nothing of the terminal, and reads nothing from it, until a SIGCONT finds
 // it in the foreground (fg sends one). A SIGTSTP ignored at the start stays ignored.
 //
-// Waiting costs no CPU: ReadInput sleeps in poll() on the terminal and the signal pipe.
+// Waiting costs no CPU: ReadInput sleeps in poll() on the terminal and the signal pipe. The
+// handlers of all these signals are in terminal_signals.h.
 #pragma once
 
 #include <termios.h>

@@ -10,9 +10,9 @@
 // removes the noted temporary files (temporary_files.h) and the process then ends by that same
 // signal, so that whoever waits for it sees what it would have seen without the handler.
 //
-// The terminal back end puts its own handler on the ending signals (the program ends through the
-// exit chain at its next look at the input), and uses EndBySignal when it must end at once and
-// CatchCrashSignals with its terminal restore as the emergency step.
+// The terminal back end puts its own handler on the ending signals (console/terminal_signals.h:
+// the program ends through the exit chain at its next look at the input), and uses EndBySignal
+// when it must end at once and CatchCrashSignals with its terminal restore as the emergency step.
 #pragma once
 
 #include <csignal>
