@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace orbis {
@@ -91,10 +93,37 @@ TEST(AtrFormat, LinksPackTenBitsAndFileNumber) {
       EXPECT_EQ(sector[at], in.fileNumber * 4 + in.next / 256);
       EXPECT_EQ(sector[at + 1], in.next % 256);
       EXPECT_EQ(sector[at + 2], in.count);
-      SectorLink out = UnpackLink(l, sector.data());
+      // What the chains read back, for the flags of a file written by DOS 2 or later.
+      SectorLink out = ReadLink(sector.data(), l.sectorSize, 0x42);
       EXPECT_EQ(out.next, in.next);
       EXPECT_EQ(out.count, in.count);
       EXPECT_EQ(out.fileNumber, in.fileNumber);
+    }
+  }
+}
+
+// A file flagged for 16-bit links keeps the next sector in the first two link bytes, high byte
+// first, and no file number; the same bytes read as a 10-bit link are another sector.
+TEST(AtrFormat, LongLinksReadSixteenBits) {
+  struct Case {
+    uint8_t tail[3];
+    uint8_t flags;
+    SectorLink expected;
+  };
+  const Case cases[] = {
+      {{0x04, 0x01, 77}, 0x42 | kLongLinkFlag, {0xFF, 0x0401, 77}},
+      {{0xFF, 0xFE, 0}, 0x42 | kLongLinkFlag, {0xFF, 0xFFFE, 0}},
+      {{0x04, 0x01, 77}, 0x42, {1, 0x0001, 77}},
+      {{0xFF, 0xFE, 0}, 0x42, {63, 0x03FE, 0}},
+  };
+  for (const Case& c : cases) {
+    for (int32_t size : {128, 256}) {
+      std::vector<uint8_t> sector(static_cast<size_t>(size), 0xAA);
+      std::copy(std::begin(c.tail), std::end(c.tail), sector.end() - 3);
+      const SectorLink link = ReadLink(sector.data(), size, c.flags);
+      EXPECT_EQ(link.fileNumber, c.expected.fileNumber) << size << " flags " << int{c.flags};
+      EXPECT_EQ(link.next, c.expected.next) << size << " flags " << int{c.flags};
+      EXPECT_EQ(link.count, c.expected.count) << size << " flags " << int{c.flags};
     }
   }
 }

@@ -54,7 +54,7 @@ void ExpectChain(const std::vector<uint8_t>& image, Density d, uint16_t start, i
   size_t at = 0;
   do {
     std::vector<uint8_t> sec = SectorBytes(image, l, s);
-    SectorLink link = UnpackLink(l, sec.data());
+    SectorLink link = ReadLink(sec.data(), l.sectorSize, 0x42);
     size_t count = std::min<size_t>(data.size() - at, static_cast<size_t>(l.dataBytes));
     ASSERT_EQ(link.count, count) << "sector " << s;
     ASSERT_EQ(link.fileNumber, fileNumber) << "sector " << s;
@@ -182,7 +182,7 @@ TEST(ImageWriter, ChainsCrossTheSystemArea) {
     Written w = Write(c.d, {Source("BIG.DAT", first), Source("SMALL.DAT", second)});
     ASSERT_EQ(w.result.status, WriteStatus::kWritten) << w.result.message;
     std::vector<uint8_t> last = SectorBytes(w.image, l, c.lastBefore);
-    EXPECT_EQ(UnpackLink(l, last.data()).next, 369);
+    EXPECT_EQ(ReadLink(last.data(), l.sectorSize, 0x42).next, 369);
     ExpectChain(w.image, c.d, 4, 0, first);
     ExpectChain(w.image, c.d, 370, 1, second);
     size_t sysFrom = static_cast<size_t>(ByteOfSector(l, c.lastBefore + 1u));

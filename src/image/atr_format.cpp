@@ -176,15 +176,6 @@ void PackLink(const DensityLayout& layout, uint8_t* sector, const SectorLink& li
   tail[2] = link.count;
 }
 
-SectorLink UnpackLink(const DensityLayout& layout, const uint8_t* sector) {
-  const uint8_t* tail = sector + layout.sectorSize - kLinkBytes;
-  SectorLink link;
-  link.fileNumber = static_cast<uint8_t>(tail[0] >> 2);
-  link.next = static_cast<uint16_t>((tail[0] & 3) << 8 | tail[1]);
-  link.count = tail[2];
-  return link;
-}
-
 uint16_t VtocTotal(const uint8_t* vtoc) { return static_cast<uint16_t>(vtoc[1] | vtoc[2] << 8); }
 uint16_t VtocFree(const uint8_t* vtoc) { return static_cast<uint16_t>(vtoc[3] | vtoc[4] << 8); }
 

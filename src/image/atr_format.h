@@ -157,9 +157,9 @@ struct SectorLink {
   uint16_t next;       // 0 = last sector of the file
   uint8_t count;       // file bytes in this sector
 };
-// Writes the three link bytes at the end of a sector of layout.sectorSize bytes.
+// Writes the three link bytes at the end of a sector of layout.sectorSize bytes (ReadLink reads
+// them back).
 void PackLink(const DensityLayout& layout, uint8_t* sector, const SectorLink& link);
-SectorLink UnpackLink(const DensityLayout& layout, const uint8_t* sector);
 
 // ---- VTOC ----
 // VTOC byte i is bytes[i]; in enhanced density bytes 128 to 255 are sector 359, 0 to 127 sector 360.
