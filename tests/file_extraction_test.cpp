@@ -74,7 +74,7 @@ TEST(FileExtraction, RoundTripsInEveryDensity) {
     ASSERT_EQ(x.files.size(), c.sizes.size());
     EXPECT_EQ(progress.texts.front(), "EXTRACTING: F0      .BIN (1)");
     for (size_t i = 0; i < c.sizes.size(); ++i) {
-      EXPECT_TRUE(x.files[i].Extracted()) << SkipText(x.files[i]);
+      EXPECT_TRUE(x.files[i].Extracted()) << "file " << i << " skipped at sector " << x.files[i].sector;
       EXPECT_EQ(ReadHostFile("F" + std::to_string(i) + ".BIN"), PatternBytes(c.sizes[i], static_cast<unsigned>(i)))
           << "file " << i;
     }
@@ -154,9 +154,7 @@ TEST(FileExtraction, DamagedChainsSkipOnlyTheirFile) {
     EXPECT_EQ(x.files[1].sector, c.at);
     EXPECT_TRUE(x.files[2].Extracted());
     EXPECT_EQ(x.Skipped(), 1);
-    std::string report = SkipText(x.files[1]);
-    EXPECT_EQ(report.rfind("BAD.BIN: DAMAGED", 0), 0u) << report;
-    EXPECT_NE(report.find(std::to_string(c.at)), std::string::npos) << report;
+    EXPECT_EQ(x.files[1].dosName, "BAD.BIN");
     EXPECT_EQ(ReadHostFile("BAD.BIN"), (std::vector<uint8_t>{'o', 'l', 'd'}));  // the older file stays
     EXPECT_EQ(ReadHostFile("GOOD1.BIN"), std::vector<uint8_t>(5, 'a'));
     EXPECT_EQ(ReadHostFile("GOOD2.BIN"), std::vector<uint8_t>(7, 'c'));
@@ -190,14 +188,13 @@ TEST(FileExtraction, OutputNamesDosCannotTakeAreSkipped) {
     EXPECT_EQ(x.files[0].outputName.size(), 12u);
     EXPECT_EQ(x.files[0].outputName[8], '.');
     EXPECT_EQ(x.files[0].outputName.find('\0'), std::string::npos);
-    EXPECT_EQ(x.files[0].Extracted(), c.valid) << SkipText(x.files[0]);
+    EXPECT_EQ(x.files[0].Extracted(), c.valid);
     if (c.valid) {
       EXPECT_EQ(x.files[0].dosName, c.dosName);
       EXPECT_EQ(ReadHostFile(c.dosName), std::vector<uint8_t>(3, 'z'));
     } else {
       EXPECT_EQ(x.files[0].skip, ExtractSkip::kBadName);
-      EXPECT_NE(SkipText(x.files[0]).find("INVALID FILE NAME"), std::string::npos);
-      EXPECT_EQ(SkipText(x.files[0]).find('\x01'), std::string::npos);
+      EXPECT_EQ(x.files[0].dosName, "");
     }
     EXPECT_TRUE(x.files[1].Extracted());
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()),
@@ -219,7 +216,7 @@ TEST(FileExtraction, AnEntryNamedLikeTheImageDoesNotReplaceIt) {
     ASSERT_FALSE(x.fatal) << x.message;
     ASSERT_EQ(x.files.size(), 2u);
     EXPECT_EQ(x.files[0].skip, ExtractSkip::kIsTheImage);
-    EXPECT_EQ(SkipText(x.files[0]), "DISK.ATR: IS THE IMAGE BEING READ, NOT EXTRACTED");
+    EXPECT_EQ(x.files[0].dosName, "DISK.ATR");
     EXPECT_EQ(ReadHostFile(imageHostName), m.img);
     EXPECT_TRUE(x.files[1].Extracted());
   }
@@ -241,7 +238,7 @@ TEST(FileExtraction, EmptyEntriesAndCountZeroSectors) {
   RecordingProgress progress;
   ExtractResult x = ExtractEntries(dos, "DISK    .ATR", kDoubleDensity, {&empty0, &empty1, &mixed}, progress);
   ASSERT_FALSE(x.fatal) << x.message;
-  for (const ExtractedFile& f : x.files) EXPECT_TRUE(f.Extracted()) << SkipText(f);
+  for (const ExtractedFile& f : x.files) EXPECT_TRUE(f.Extracted()) << f.dosName << " skipped at sector " << f.sector;
   EXPECT_TRUE(ReadHostFile("START0.BIN").empty());
   EXPECT_TRUE(HostFileExists("ZERO.BIN"));
   EXPECT_TRUE(ReadHostFile("ZERO.BIN").empty());

@@ -43,7 +43,7 @@ void ExpectListedAndExtracted(const OtherToolImage& f, const std::vector<uint8_t
   ExtractResult x = ExtractEntries(dos, "IMAGE   .ATR", kSingleDensity, all, quiet);
   ASSERT_FALSE(x.fatal) << x.message;
   for (size_t k = 0; k < f.entries.size(); ++k) {
-    EXPECT_TRUE(x.files[k].Extracted()) << SkipText(x.files[k]);
+    EXPECT_TRUE(x.files[k].Extracted()) << x.files[k].dosName << " skipped at sector " << x.files[k].sector;
     std::string name = "F" + std::to_string(f.entries[k].size) + ".BIN";
     EXPECT_EQ(x.files[k].dosName, name);
     EXPECT_EQ(ReadHostFile(name), PatternBytes(f.entries[k].size)) << name;

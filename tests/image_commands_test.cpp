@@ -324,7 +324,7 @@ TEST_F(ImageCommands, ExtractOverAnotherUsersSetUserIdProgramAsRootLeavesItTheir
 
 // An image with damaged entries: each one skipped is reported by name, the rest extracted.
 TEST_F(ImageCommands, EntriesTheEngineSkipsAreReportedOneByOneAndTheRestExtracted) {
-  Image("IA.ATR", kSingleDensity, {300, 400, 500, 600});
+  Image("IA.ATR", kSingleDensity, {300, 400, 500, 600, 700, 800});
   std::vector<uint8_t> bytes = ReadHostFile("IA.ATR");
   const DensityLayout& l = LayoutOf(kSingleDensity);
   auto entry = [&](int i) { return bytes.begin() + DirectoryEntryRecord(l, i) * kRecordSize; };
@@ -336,6 +336,12 @@ TEST_F(ImageCommands, EntriesTheEngineSkipsAreReportedOneByOneAndTheRestExtracte
   std::memcpy(&*entry(2) + 5, "A*2     ", 8);
   // A3: the name of the image itself.
   std::memcpy(&*entry(3) + 5, "IA      ATR", 11);
+  // A4 (sectors 20 to 25): its first sector links to sector 1,023, past the image.
+  const size_t a4 = ByteOfSector(l, 20);
+  bytes[a4 + 125] = static_cast<uint8_t>(4 << 2 | 3);
+  bytes[a4 + 126] = 0xFF;
+  // A5 (sectors 26 to 32): its first sector counts more bytes than a sector holds.
+  bytes[ByteOfSector(l, 26) + 127] = 126;
   WriteHostFile("IA.ATR", bytes);
   Scan();
   CursorTo("IA      .ATR");
@@ -344,9 +350,11 @@ TEST_F(ImageCommands, EntriesTheEngineSkipsAreReportedOneByOneAndTheRestExtracte
   SelectAll(p);
   shown.clear();
   EXPECT_TRUE(ExtractFiles(p));
-  const std::vector<std::string> messages(shown.begin() + 4, shown.end());
+  const std::vector<std::string> messages(shown.begin() + 6, shown.end());  // after EXTRACTING of each
   EXPECT_EQ(messages, (std::vector<std::string>{"A1 NOT EXTRACTED: CHAIN LOOPS", "A*2 NOT EXTRACTED: INVALID NAME",
-                                                "IA.ATR NOT EXTRACTED: IS THE IMAGE", "1 OF 4 FILES EXTRACTED"}));
+                                                "IA.ATR NOT EXTRACTED: IS THE IMAGE",
+                                                "A4 NOT EXTRACTED: BAD SECTOR NUMBER",
+                                                "A5 NOT EXTRACTED: BAD BYTE COUNT", "1 OF 6 FILES EXTRACTED"}));
   EXPECT_EQ(ReadHostFile("A0"), PatternBytes(300));
   EXPECT_FALSE(std::filesystem::exists("A1"));
   EXPECT_EQ(ReadHostFile("IA.ATR"), bytes);

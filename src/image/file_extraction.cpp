@@ -141,24 +141,6 @@ std::string DosOutputName(std::string_view outputName) {
   return IsValidDosName(name) ? name : std::string();
 }
 
-std::string SkipText(const ExtractedFile& file) {
-  std::string who = file.dosName.empty() ? "\"" + Printable(file.outputName) + "\"" : file.dosName;
-  std::string at = std::to_string(file.sector);
-  switch (file.skip) {
-    case ExtractSkip::kNone: return who + ": EXTRACTED";
-    case ExtractSkip::kBadName: return who + ": INVALID FILE NAME, NOT EXTRACTED";
-    case ExtractSkip::kNameRefused:
-      return who + ": CANNOT BE CREATED (DOS ERROR " + std::to_string(file.dosError) + "), NOT EXTRACTED";
-    case ExtractSkip::kChainLoops: return who + ": DAMAGED, SECTOR CHAIN LOOPS AT SECTOR " + at + ", NOT EXTRACTED";
-    case ExtractSkip::kSectorOutOfRange: return who + ": DAMAGED, SECTOR " + at + " IS NOT IN THE IMAGE, NOT EXTRACTED";
-    case ExtractSkip::kCountTooLarge: return who + ": DAMAGED, BAD BYTE COUNT IN SECTOR " + at + ", NOT EXTRACTED";
-    case ExtractSkip::kIsTheImage: return who + ": IS THE IMAGE BEING READ, NOT EXTRACTED";
-    case ExtractSkip::kImageTooShort:
-      return who + ": DAMAGED, SECTOR " + at + " LIES PAST THE END OF THE IMAGE, NOT EXTRACTED";
-  }
-  return who;
-}
-
 ExtractTarget::Outcome CurrentDirectoryTarget::Write(Dos& dos, const DiskFile& image, const std::string& dosName,
                                                      const uint8_t* data, size_t n, int& dosError) {
   if (dos.SameHostFile(image, dosName)) return Outcome::kIsTheImage;

@@ -91,8 +91,6 @@ std::string OutputNameOf(const char name[11]);
 // The name DOS takes for a padded output name: blanks removed, a dot without an extension
 // dropped, capitals; empty when the name is not one DOS allows.
 std::string DosOutputName(std::string_view outputName);
-// "F1.BIN: ..." — the report of a skipped file.
-std::string SkipText(const ExtractedFile& file);
 
 // One entry's file, by the rules above: its names, and its bytes into `data` (emptied first)
 // followed in `image` (the image file read whole: its geometry and bytes; its directory tree is
