@@ -118,7 +118,7 @@ int main() {
     std::ofstream(name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(size));
     std::string padded = "FILE" + std::to_string(i);
     padded.resize(8, ' ');
-    files.push_back({padded + ".BIN", static_cast<int32_t>(size), 0, 0});
+    files.push_back({padded + ".BIN", static_cast<int32_t>(size)});
     names.push_back(name);
     sizes.push_back(size);
   }

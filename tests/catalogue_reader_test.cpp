@@ -158,7 +158,7 @@ TEST(CatalogueReader, NineFileDoubleImageFromTheWriter) {
   for (int i = 0; i < 9; ++i) {
     std::string name = "F" + std::to_string(i) + ".BIN";
     WriteHostFile(name, PatternBytes(static_cast<size_t>(300 * i)));
-    files.push_back({"F" + std::to_string(i) + "      .BIN", 300 * i, 0, 0});
+    files.push_back({"F" + std::to_string(i) + "      .BIN", 300 * i});
   }
   Dos dos;
   NoProgress quiet;

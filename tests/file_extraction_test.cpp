@@ -57,7 +57,7 @@ TEST(FileExtraction, RoundTripsInEveryDensity) {
       std::string name = "F" + std::to_string(i) + ".BIN";
       WriteHostFile(name, PatternBytes(c.sizes[i], static_cast<unsigned>(i)));
       files.push_back({"F" + std::to_string(i) + std::string(7 - std::to_string(i).size(), ' ') + ".BIN",
-                       static_cast<int32_t>(c.sizes[i]), 0, 0});
+                       static_cast<int32_t>(c.sizes[i])});
     }
     Dos dos;
     NoProgress quiet;

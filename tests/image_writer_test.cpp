@@ -19,8 +19,6 @@ ImageSource Source(const std::string& dosName, const std::vector<uint8_t>& bytes
   s.name = dosName;
   PadBaseName(s.name);
   s.size = static_cast<int32_t>(bytes.size());
-  s.sectors128 = static_cast<uint16_t>(SectorsForSize(LayoutOf(kSingleDensity), s.size));
-  s.sectors256 = static_cast<uint16_t>(SectorsForSize(LayoutOf(kDoubleDensity), s.size));
   return s;
 }
 
@@ -287,7 +285,7 @@ TEST(ImageWriter, RefusalsWriteNothingAndKeepTheOldImage) {
        WriteRefusal::kTooBig},
       {"1,010 + empty in enhanced", kEnhancedDensity, {Source("HUGE.BIN", PatternBytes(125u * 1010u)), Source("E", {})},
        WriteRefusal::kTooBig},
-      {"the image itself", kSingleDensity, {Source("A.BIN", {1, 2}), ImageSource{"IMAGE   .ATR", 1000, 8, 4}},
+      {"the image itself", kSingleDensity, {Source("A.BIN", {1, 2}), ImageSource{"IMAGE   .ATR", 1000}},
        WriteRefusal::kFileIsImage},
   };
   for (const Case& c : cases) {
@@ -341,7 +339,7 @@ TEST(ImageWriter, FileOfChangedSizeStopsWritingAndKeepsTheOldImage) {
 
 TEST(ImageWriter, MissingFileAndBadImageNameFailWithTheDosCode) {
   ScratchDir dir;
-  ImageSource missing{"GONE    .BIN", 10, 1, 1};
+  ImageSource missing{"GONE    .BIN", 10};
   Written w = Write(kSingleDensity, {Source("A.BIN", {1}), missing});
   EXPECT_EQ(w.result.status, WriteStatus::kFailed);
   EXPECT_EQ(w.result.dosError, kDosFileNotFound);

@@ -27,7 +27,6 @@ namespace orbis {
 struct ImageSource {
   std::string name;     // padded form as listed, e.g. "GAME    .COM"
   int32_t size = 0;     // bytes, as recorded when the file was listed
-  uint16_t sectors128 = 0, sectors256 = 0;  // as the PC list keeps them (the writer uses size)
   uint32_t time = 0;    // packed DOS time as listed; when set, a file opened with another time
                         // is another file (or an older one changed) and is not read
   // For the command-line tool:

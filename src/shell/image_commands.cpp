@@ -70,8 +70,6 @@ std::vector<ImageSource> MarkedPcFiles(const PcSide& pc) {
     s.name = std::string(e->name.View());
     s.size = e->size;
     s.time = e->time;
-    s.sectors128 = e->sectors128;
-    s.sectors256 = e->sectors256;
     files.push_back(std::move(s));
   }
   return files;

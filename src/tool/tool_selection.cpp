@@ -12,8 +12,6 @@ namespace {
 constexpr int32_t kLargestFile = kDoubleImageSize;  // the largest file the PC list shows
 
 void AddSource(Selection& s, ImageSource source, std::string label) {
-  source.sectors128 = static_cast<uint16_t>(SectorsForSize(LayoutOf(kSingleDensity), source.size));
-  source.sectors256 = static_cast<uint16_t>(SectorsForSize(LayoutOf(kDoubleDensity), source.size));
   s.sources.push_back(std::move(source));
   s.labels.push_back(std::move(label));
 }
