@@ -426,16 +426,11 @@ TEST_F(DosFilesTest, OpenErrors) {
   EXPECT_EQ(dos.FileIoError(), kDosFileNotFound);
   dos.FileOpen(f, 1);
   EXPECT_EQ(dos.FileIoError(), kDosFileNotFound);
-  dos.FileErase(f);
-  EXPECT_EQ(dos.FileIoError(), kDosFileNotFound);
   dos.FileAssign(f, "ADIR");
   for (auto op : {&Dos::FileOpenRead, &Dos::FileOpen, &Dos::FileCreate}) {
     (dos.*op)(f, 1);
     EXPECT_EQ(dos.FileIoError(), kDosAccessDenied);
   }
-  dos.FileErase(f);
-  EXPECT_EQ(dos.FileIoError(), kDosAccessDenied);
-  EXPECT_TRUE(fs::is_directory("adir"));
   dos.FileReadRecord(f, nullptr);
   EXPECT_EQ(dos.FileIoError(), kDosFileNotOpen);
 
@@ -477,9 +472,6 @@ TEST_F(DosFilesTest, OwnWritesKeepTheListingWithoutListingAgain) {
   dos.FileClose(f);
   uint64_t before = Dos::HostCallCount();
   for (int i = 0; i < 50; ++i) DosWrite("NEW" + std::to_string(i) + ".BIN", "abc");
-  dos.FileAssign(f, "OLD7");
-  dos.FileErase(f);
-  EXPECT_EQ(dos.FileIoError(), 0);
   // A few calls per file, not a stat of every entry of the directory after each one.
   EXPECT_LT(Dos::HostCallCount() - before, 50u * 20);
   // What the program sees afterwards is what a fresh listing shows.
@@ -487,11 +479,8 @@ TEST_F(DosFilesTest, OwnWritesKeepTheListingWithoutListingAgain) {
   dos.FileOpenRead(f, 1);
   EXPECT_EQ(dos.FileIoError(), 0);
   dos.FileClose(f);
-  dos.FileAssign(f, "OLD7");
-  dos.FileOpenRead(f, 1);
-  EXPECT_EQ(dos.FileIoError(), kDosFileNotFound);
   std::vector<Listed> listed = List(0x3F);
-  EXPECT_EQ(listed.size(), 2u + 1999u + 50u);
+  EXPECT_EQ(listed.size(), 2u + 2000u + 50u);
   Write("outside.txt", "x");  // a change by someone else is seen
   dos.FileAssign(f, "OUTSIDE.TXT");
   dos.FileOpenRead(f, 1);
@@ -545,8 +534,6 @@ TEST_F(DosFilesTest, AHostPathIsReadOrWrittenWholeButNeverOpenedForWritingOrEras
   EXPECT_EQ(record[15], 'i');
   dos.FileClose(f);
   dos.FileOpen(f, 16);
-  EXPECT_EQ(dos.FileIoError(), kDosAccessDenied);
-  dos.FileErase(f);
   EXPECT_EQ(dos.FileIoError(), kDosAccessDenied);
   EXPECT_EQ(Read("Sub Dir/image.atr"), std::string(32, 'i'));
   // Created by its path (relative here), the file replaces the old one only when closed complete,
@@ -603,8 +590,6 @@ TEST_F(DosFilesTest, AReadOnlyFileIsNeitherReplacedNorErased) {
       dos.FileAssign(f, name);
       dos.FileCreate(f, 16);
       ok = ok && dos.FileIoError() == kDosAccessDenied && !f.open;
-      dos.FileErase(f);
-      ok = ok && dos.FileIoError() == kDosAccessDenied;
     }
     return ok && Read("ro.atr") == "keep" && fs::is_symlink("link.atr");
   });
@@ -631,18 +616,6 @@ TEST_F(DosFilesTest, NothingIsCreatedWhereTheDirectoryCannotBeRead) {
     return ok && Read("RO.ATR") == "keep" && !fs::exists("NEW.ATR");
   });
   ASSERT_EQ(::chmod("shut", 0755), 0);
-}
-
-TEST_F(DosFilesTest, EraseRemovesTheHostFile) {
-  Write("My Long Name.bas", "x");
-  Write("keep.txt", "y");
-  DiskFile f;
-  dos.FileAssign(f, "MYLONG~1.BAS");
-  dos.FileErase(f);
-  EXPECT_EQ(dos.FileIoError(), 0);
-  EXPECT_EQ(HostNames(), (std::vector<std::string>{"keep.txt"}));
-  dos.FileOpenRead(f, 1);  // the listing follows the erase
-  EXPECT_EQ(dos.FileIoError(), kDosFileNotFound);
 }
 
 // --- Replacing files. ---

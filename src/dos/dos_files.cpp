@@ -159,7 +159,6 @@ void DosAccess::NoteOwnChange(Dos& dos, Change change, const std::string& hostNa
     impl.listingStale = true;
     return;
   }
-  if (change == Change::kRemoved && listed) dir.entries.erase(at);
   if (change == Change::kWritten) {
     struct stat st;
     if (host::StatAt(AT_FDCWD, hostName.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -515,21 +514,6 @@ void Dos::FileAbandon(DiskFile& f) {
     DosAccess::NoteOwnChange(*this, DosAccess::Change::kNothingVisible);
   }
   Closed(f);
-}
-
-void Dos::FileErase(DiskFile& f) {
-  if (pending_) return;
-  Resolved r = Resolve(*this, f);
-  if (r.code || !r.entry) return DosAccess::Fail(*this, r.code ? r.code : kDosFileNotFound, r.hostName, 0);
-  if (r.entry->attr & 0x10) return DosAccess::Fail(*this, kDosAccessDenied, r.hostName, EISDIR);
-  if (r.entry->attr & 0x01) return DosAccess::Fail(*this, kDosAccessDenied, r.hostName, EACCES);  // as DOS
-  if (host::UnlinkAt(AT_FDCWD, r.hostName.c_str(), 0) != 0) {
-    DosAccess::Fail(*this, DosCodeFromErrno(errno), r.hostName, errno);
-    impl_->listingStale = true;
-    return;
-  }
-  const std::string shortName(r.entry->shortName);  // the entry goes with the change
-  DosAccess::NoteOwnChange(*this, DosAccess::Change::kRemoved, r.hostName, shortName);
 }
 
 void Dos::FileReadRecord(DiskFile& f, void* buffer) {

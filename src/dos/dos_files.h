@@ -16,7 +16,7 @@
 // another with no file or directory call in between, within a second, on an unchanged directory,
 // shares its listing (the directory pass and the file pass of one scan). Names are resolved
 // through the latest listing, checked against the directory's identity and change times before
-// every open and listed again after the program's own creates, erases and directory changes.
+// every open and listed again after the program's own creates and directory changes.
 #pragma once
 
 #include <cstdint>
@@ -86,7 +86,6 @@ class Dos {
   void FileClose(DiskFile& f);
   // Closes a file being written without letting it replace anything: the temporary file goes.
   void FileAbandon(DiskFile& f);
-  void FileErase(DiskFile& f);
   void FileReadRecord(DiskFile& f, void* buffer);
   void FileWriteRecord(DiskFile& f, const void* buffer);
   void FileReadBlock(DiskFile& f, void* buffer, uint32_t records, uint32_t& got);

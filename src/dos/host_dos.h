@@ -82,10 +82,10 @@ struct DosAccess {
   // The listing of the current directory, listed again when the directory changed.
   static const host::HostDirectory& Listing(Dos& dos);
   // After the program's own change to the current directory: the file `hostName` (short name
-  // `shortName`) was written complete, or removed, or nothing visible changed (a temporary file
-  // came or went). The cached listing is brought up to date in place, so that writing many files
-  // into a large directory does not list it again after each one.
-  enum class Change { kWritten, kRemoved, kNothingVisible };
+  // `shortName`) was written complete, or nothing visible changed (a temporary file came or
+  // went). The cached listing is brought up to date in place, so that writing many files into a
+  // large directory does not list it again after each one.
+  enum class Change { kWritten, kNothingVisible };
   static void NoteOwnChange(Dos& dos, Change change, const std::string& hostName = {},
                             const std::string& shortName = {});
   // Starts writing `f` through a new replacement file in the directory `dir` that replaces
