@@ -207,10 +207,6 @@ TEST_F(DosFilesTest, ChangeDirectoryFailuresLeaveTheDirectory) {
     EXPECT_EQ(dos.FileIoError(), code) << name;
     EXPECT_EQ(fs::current_path(), fs::path(dir_)) << name;
   }
-  EXPECT_EQ(dos.CurrentDrive(), 2);
-  dos.SelectDrive(0);
-  EXPECT_EQ(dos.CurrentDrive(), 2);
-  EXPECT_EQ(dos.EquipmentWord(), 0);
 }
 
 // The directory the program is in, and its parent, removed from outside: the title keeps the

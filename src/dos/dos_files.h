@@ -29,6 +29,10 @@
 
 namespace orbis {
 
+// The one drive: the whole file system is drive C:, its root C:\ ; there are no diskette drives
+// and no other drive letters.
+constexpr char kOnlyDrive = 'C';
+
 struct DiskFile {
   std::string name;        // as assigned, fill blanks and all
   bool open = false;
@@ -111,10 +115,7 @@ class Dos {
   bool ListingUnreadable() const;
 
   std::string CurrentDirectory();            // C:\ then the short names joined by \ .
-  void ChangeDirectory(std::string_view s);  // "..", a listed sub-directory, or "C:"
-  uint8_t CurrentDrive();                    // 0-based: 2 = C:
-  void SelectDrive(uint8_t drive);
-  uint16_t EquipmentWord() { return 0; }     // no diskette drives
+  void ChangeDirectory(std::string_view s);  // "..", a listed sub-directory, or "C:" (stays)
 
   // The system calls the file services have made so far, in all Dos objects (for benchmarks).
   static uint64_t HostCallCount();

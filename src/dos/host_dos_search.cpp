@@ -15,7 +15,6 @@
 namespace orbis {
 namespace {
 
-constexpr uint8_t kDriveC = 2;
 constexpr uint64_t kListingReuseMs = 1000;
 
 // The 11 characters of a name or pattern in the fields of a DOS directory entry; * fills its
@@ -154,7 +153,7 @@ void Dos::ChangeDirectory(std::string_view s) {
   if (pending_) return;
   std::string name = UpperDosName(StripFillBlanks(s));
   if (name.size() == 2 && name[1] == ':') {
-    if (name[0] != 'C') DosAccess::Fail(*this, kDosInvalidDrive, name, 0);
+    if (name[0] != kOnlyDrive) DosAccess::Fail(*this, kDosInvalidDrive, name, 0);
     return;
   }
   if (name == ".") return;
@@ -180,9 +179,5 @@ void Dos::ChangeDirectory(std::string_view s) {
   impl_->listingStale = true;
   impl_->current.reset();  // files being written keep the directory they were made in
 }
-
-uint8_t Dos::CurrentDrive() { return kDriveC; }
-
-void Dos::SelectDrive(uint8_t) {}  // C: is the only drive; selecting another leaves it current
 
 }  // namespace orbis

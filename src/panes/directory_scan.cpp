@@ -45,19 +45,10 @@ bool AppendDrive(PaneContext& program, char letter) {
   return true;
 }
 
+// The one drive there is (kOnlyDrive): the drive pass lists it alone.
 void ListDrives(PaneContext& program) {
-  Dos& dos = program.dos;
   program.pc.PcDriveCount = 0;
-  uint16_t equipment = dos.EquipmentWord();
-  if ((equipment & 0x01) && !AppendDrive(program, 'A')) return;
-  if ((equipment & 0x41) == 0x41 && !AppendDrive(program, 'B')) return;
-  uint8_t remembered = dos.CurrentDrive();
-  bool room = true;
-  for (uint8_t drive = 2; drive <= 25; ++drive) {
-    dos.SelectDrive(drive);
-    if (room && dos.CurrentDrive() == drive) room = AppendDrive(program, static_cast<char>('A' + drive));
-    dos.SelectDrive(remembered);
-  }
+  AppendDrive(program, kOnlyDrive);
 }
 
 }  // namespace
