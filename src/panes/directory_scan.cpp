@@ -75,12 +75,13 @@ PcEntry* AppendPcEntry(PaneContext& program, const SearchResult& r) {
   e->size = r.size;
   e->name.Set(name);
   e->selection = 0;
-  const uint32_t size = r.size > 0 ? static_cast<uint32_t>(r.size) : 0;
-  e->sectors128 = static_cast<uint16_t>(size / 125 + (size % 125 ? 1 : 0));
-  e->sectors256 = static_cast<uint16_t>(size / 253 + (size % 253 ? 1 : 0));
+  // The data sectors of the 128-byte and the 256-byte sector images (single and enhanced
+  // density hold as many bytes in a sector).
+  e->sectors128 = static_cast<uint16_t>(SectorsForSize(LayoutOf(kSingleDensity), r.size));
+  e->sectors256 = static_cast<uint16_t>(SectorsForSize(LayoutOf(kDoubleDensity), r.size));
   // An empty file is stored as one sector of count 0, so it counts one sector of each size:
   // the totals are the sectors the image will use. Directories count none.
-  if (size == 0 && !(r.attr & AttrDirectory)) e->sectors128 = e->sectors256 = 1;
+  if (r.size <= 0 && !(r.attr & AttrDirectory)) e->sectors128 = e->sectors256 = 1;
   e->catalogue = nullptr;
   e->noCatalogue = CatalogueStatus::kNotAnImage;
   e->foundInstead = FileSystemSign::kDos;
