@@ -26,6 +26,7 @@ namespace orbis {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::DosWrite;
 
 struct Listed {
   std::string name;
@@ -54,15 +55,6 @@ class DosFilesTest : public ::testing::Test {
     for (auto& e : fs::directory_iterator(".")) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
-  }
-  // Writes a whole file through the services; the stored code (0 when it went well).
-  int DosWrite(std::string_view name, std::string_view data) {
-    DiskFile f;
-    dos.FileAssign(f, name);
-    dos.FileCreate(f, 1);
-    dos.FileWriteBlock(f, data.data(), static_cast<uint32_t>(data.size()));
-    dos.FileClose(f);
-    return dos.FileIoError();
   }
   std::vector<Listed> List(uint8_t mask) {
     std::vector<Listed> out;
@@ -373,7 +365,7 @@ TEST_F(DosFilesTest, NamesResolveByShortNameWithoutCase) {
     dos.FileClose(f);
   }
   // Writing through the alias replaces the host file it stands for.
-  EXPECT_EQ(DosWrite("MYLONG~1.BAS", "new"), 0);
+  EXPECT_EQ(DosWrite(dos, "MYLONG~1.BAS", "new"), 0);
   EXPECT_EQ(Read("My Long Name.bas"), "new");
   EXPECT_EQ(HostNames(), (std::vector<std::string>{"My Long Name.bas", "README.TXT", "readme.txt"}));
 }
@@ -383,7 +375,7 @@ TEST_F(DosFilesTest, NewNamesAreCreatedInCapitalsAndUtf8) {
       {"new.txt", "NEW.TXT"}, {"IMAGE   .ATR", "IMAGE.ATR"}, {"CAF\x90.TXT", "CAF\xC3\x89.TXT"}, {"NOEXT", "NOEXT"},
       {"README  .   ", "README"}};
   for (auto [name, host] : cases) {
-    EXPECT_EQ(DosWrite(name, "x"), 0) << name;
+    EXPECT_EQ(DosWrite(dos, name, "x"), 0) << name;
     DiskFile f;
     dos.FileAssign(f, name);
     EXPECT_EQ(Read(host), "x") << host;
@@ -467,7 +459,7 @@ TEST_F(DosFilesTest, OwnWritesKeepTheListingWithoutListingAgain) {
   dos.FileOpenRead(f, 1);  // lists the directory once
   dos.FileClose(f);
   uint64_t before = Dos::HostCallCount();
-  for (int i = 0; i < 50; ++i) DosWrite("NEW" + std::to_string(i) + ".BIN", "abc");
+  for (int i = 0; i < 50; ++i) DosWrite(dos, "NEW" + std::to_string(i) + ".BIN", "abc");
   // A few calls per file, not a stat of every entry of the directory after each one.
   EXPECT_LT(Dos::HostCallCount() - before, 50u * 20);
   // What the program sees afterwards is what a fresh listing shows.
@@ -689,8 +681,8 @@ TEST_F(DosFilesTest, ALinkInTheWayIsReplacedNotWrittenThrough) {
     Write("target.bin", "target");
     fs::create_symlink("target.bin", "LINK.ATR");
     fs::create_symlink("nowhere.bin", "DANGLE.ATR");  // a link to nothing is in the way all the same
-    ASSERT_EQ(DosWrite("LINK.ATR", "data"), 0);
-    ASSERT_EQ(DosWrite("DANGLE.ATR", "more"), 0);
+    ASSERT_EQ(DosWrite(dos, "LINK.ATR", "data"), 0);
+    ASSERT_EQ(DosWrite(dos, "DANGLE.ATR", "more"), 0);
     EXPECT_FALSE(fs::is_symlink("LINK.ATR"));
     EXPECT_FALSE(fs::is_symlink("DANGLE.ATR"));
     EXPECT_EQ(Read("LINK.ATR"), "data");

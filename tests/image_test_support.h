@@ -34,6 +34,12 @@ inline std::vector<uint8_t> ReadHostFile(const std::string& path) {
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The same bytes as text, for comparing with a few written characters.
+inline std::string ReadHostText(const std::string& path) {
+  const std::vector<uint8_t> bytes = ReadHostFile(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
 inline bool HostFileExists(const std::string& path) { return std::filesystem::exists(path); }
 
 // The 16-bit little-endian number at byte `at`.

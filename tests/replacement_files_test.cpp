@@ -27,6 +27,7 @@
 #include "dos/dos_files.h"
 #include "dos/output_directory.h"
 #include "dos/stale_temporaries.h"
+#include "child_process.h"
 #include "dos/temporary_files.h"
 #include "image_test_support.h"
 #include "unprivileged.h"
@@ -40,11 +41,9 @@ using namespace imagetest;
 using testing::kWriteModes;
 using testing::NamedTemporariesOnly;
 using testing::WriteMode;
-
-std::string Text(const std::string& path) {
-  std::vector<uint8_t> bytes = ReadHostFile(path);
-  return std::string(bytes.begin(), bytes.end());
-}
+using testing::DosWrite;
+using testing::DotNames;
+using testing::EndedProcess;
 
 // Every name in `dir`, sorted.
 std::vector<std::string> Names(const fs::path& dir = ".") {
@@ -52,32 +51,6 @@ std::vector<std::string> Names(const fs::path& dir = ".") {
   for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
-}
-
-// The names of `dir` that start with a dot: temporary files left behind.
-std::vector<std::string> DotNames(const fs::path& dir = ".") {
-  std::vector<std::string> dots;
-  for (const std::string& n : Names(dir))
-    if (n[0] == '.') dots.push_back(n);
-  return dots;
-}
-
-// Writes `data` over `name` of the current directory through the file services; the DOS code.
-int DosWrite(Dos& dos, std::string_view name, std::string_view data) {
-  DiskFile f;
-  dos.FileAssign(f, name);
-  dos.FileCreate(f, 1);
-  dos.FileWriteBlock(f, data.data(), static_cast<uint32_t>(data.size()));
-  dos.FileClose(f);
-  return dos.FileIoError();
-}
-
-// The pid of a child that has ended and been waited for: a process that no longer exists.
-pid_t EndedProcess() {
-  pid_t pid = ::fork();
-  if (pid == 0) ::_exit(0);
-  ::waitpid(pid, nullptr, 0);
-  return pid;
 }
 
 // --- The directory opened at the create. ---
@@ -123,7 +96,7 @@ TEST(ReplacementFiles, AFileLandsInTheDirectoryOfItsCreateWhenThatIsSwappedForAL
         fs::current_path(root);
         EXPECT_EQ(Names(elsewhere), std::vector<std::string>{});
         EXPECT_EQ(Names(moved), std::vector<std::string>{"F1.BIN"});
-        EXPECT_EQ(Text(moved / "F1.BIN"), "new");
+        EXPECT_EQ(ReadHostText(moved / "F1.BIN"), "new");
       }
     }
   }
@@ -165,7 +138,7 @@ TEST(ReplacementFiles, ExtractedFilesLandInTheDirectoriesOpenedWhenThoseAreSwapp
     EXPECT_EQ(Names(elsewhere / "GAMES"), std::vector<std::string>{});
     EXPECT_EQ(Names(moved), (std::vector<std::string>{"DOCS", "GAMES", "NEW.BIN", "OLD.BIN"}));
     for (const fs::path& f : {moved / "OLD.BIN", moved / "NEW.BIN", moved / "GAMES" / "PAC.COM", moved / "DOCS" / "A.TXT"})
-      EXPECT_EQ(Text(f.string()), "new") << f;
+      EXPECT_EQ(ReadHostText(f.string()), "new") << f;
   }
 }
 
@@ -234,7 +207,7 @@ TEST(ReplacementFiles, AsRootAReplacementKeepsTheOwnerGroupAndModeOfTheFileItRep
         ASSERT_EQ(::chmod("PROG.BIN", m), 0);
         Dos dos;
         ASSERT_EQ(WriteOver(dos, byHostPath, "PROG.BIN", "new"), 0);
-        EXPECT_EQ(Text("PROG.BIN"), "new");
+        EXPECT_EQ(ReadHostText("PROG.BIN"), "new");
         EXPECT_EQ(Describe(StatusOf("PROG.BIN")), Describe({kNobody, kNobody, m}));
       }
       // A new file is root's, with the mode of a plain create.
@@ -282,7 +255,7 @@ TEST(ReplacementFiles, AWriterWhoCannotKeepTheOwnerDropsTheSetIdBits) {
         for (const Case& c : cases) {
           Dos dos;
           const Status expected{me, myGroup, c.after};
-          if (WriteOver(dos, byHostPath, c.name, "new") != 0 || Text(c.name) != "new" || !(StatusOf(c.name) == expected)) {
+          if (WriteOver(dos, byHostPath, c.name, "new") != 0 || ReadHostText(c.name) != "new" || !(StatusOf(c.name) == expected)) {
             std::fprintf(stderr, "%s: %s, not %s\n", c.name, Describe(StatusOf(c.name)).c_str(), Describe(expected).c_str());
             ok = false;
           }
@@ -357,14 +330,14 @@ TEST(ReplacementFiles, TheOldPredictableNamesTakenBeforehandDoNotStopAWrite) {
     NamedTemporariesOnly only(mode.named);
     Dos dos;
     EXPECT_EQ(DosWrite(dos, "X.ATR", "data"), 0);
-    EXPECT_EQ(Text("X.ATR"), "data");
+    EXPECT_EQ(ReadHostText("X.ATR"), "data");
     DiskFile f;
     dos.FileAssignHostPath(f, "sub/../Y.ATR");
     dos.FileCreate(f, 1);
     dos.FileWriteBlock(f, "more", 4);
     dos.FileClose(f);
     EXPECT_EQ(dos.FileIoError(), 0);
-    EXPECT_EQ(Text("Y.ATR"), "more");
+    EXPECT_EQ(ReadHostText("Y.ATR"), "more");
     EXPECT_EQ(DotNames(), squatted);  // another's files, not the program's to remove
   }
 }
@@ -427,7 +400,7 @@ TEST(ReplacementFiles, WhenEveryFreshNameIsTakenTheErrorSaysSoAndNothingChanges)
         if (f.open) return 3;
         if (dos.LastErrorSystemText() != "no free temporary file name") return 4;
       }
-      if (Text("OLD.ATR") != "old" || fs::exists("NEW.ATR") || !DotNames().empty()) return 5;
+      if (ReadHostText("OLD.ATR") != "old" || fs::exists("NEW.ATR") || !DotNames().empty()) return 5;
       return 0;
     });
     if (failed == 77) GTEST_SKIP() << "no system-call filter here";
@@ -502,8 +475,8 @@ TEST(ReplacementFiles, LeftoversOfProcessesThatNoLongerExistGoAtTheNextWriteInTh
     ASSERT_EQ(DosWrite(next, "NEW.BIN", "newest"), 0);
     EXPECT_FALSE(fs::exists(later));
     EXPECT_EQ(DotNames(), after);
-    EXPECT_EQ(Text("NEW.BIN"), "newest");
-    EXPECT_EQ(Text("keep.bin"), "k");
+    EXPECT_EQ(ReadHostText("NEW.BIN"), "newest");
+    EXPECT_EQ(ReadHostText("keep.bin"), "k");
     fs::current_path("..");
   }
   ::kill(living, SIGKILL);
@@ -559,7 +532,7 @@ TEST(ReplacementFiles, AProcessKilledWhileItWritesLeavesNothingWithoutANameAndOn
       dos.FileSeek(f, 0);  // the data reaches the file being written
       ::raise(SIGKILL);
     }));
-    EXPECT_EQ(Text("OLD.ATR"), "old");
+    EXPECT_EQ(ReadHostText("OLD.ATR"), "old");
     std::vector<std::string> left = DotNames();
     ASSERT_EQ(left.size(), testing::ShowsATemporaryFile(mode) ? 1u : 0u);
     if (!left.empty()) {
@@ -569,7 +542,7 @@ TEST(ReplacementFiles, AProcessKilledWhileItWritesLeavesNothingWithoutANameAndOn
     Dos next;
     ASSERT_EQ(DosWrite(next, "OTHER.BIN", "x"), 0);
     EXPECT_EQ(DotNames(), std::vector<std::string>{});
-    EXPECT_EQ(Text("OLD.ATR"), "old");
+    EXPECT_EQ(ReadHostText("OLD.ATR"), "old");
   }
 }
 
@@ -610,7 +583,7 @@ TEST(ReplacementFiles, ProcessesKilledAtMomentsSpreadOverTheirWritesLeaveAtMostO
       EXPECT_LE(left, 1u) << "at " << micros << " us";
       leftBehind += left > 0 ? 1 : 0;
       for (int i = 0; i < kKillFiles; ++i) {
-        const std::string now = Text(KillFileName(i));
+        const std::string now = ReadHostText(KillFileName(i));
         EXPECT_TRUE(now == "old" || now == KillFileData(i)) << KillFileName(i) << " is neither at " << micros << " us";
       }
     }
