@@ -121,15 +121,24 @@ TEST(CatalogueReader, FlagsFilterAndDirectoryOrderAcrossDensities) {
   }
 }
 
-TEST(CatalogueReader, EntriesZeroAndFiveOnly) {
-  ScratchDir dir;
-  Heap heap(1 << 16);
-  std::vector<uint8_t> img = BlankImage(kSingleDensity);
-  PutEntry(img, kSingleDensity, 0, 0x42, 1, 4, "A       B  ");
-  PutEntry(img, kSingleDensity, 5, 0x42, 1, 5, "C       D  ");
-  Reading r = Read(img, heap);
-  ASSERT_EQ(r.read.status, CatalogueStatus::kMade);
-  EXPECT_EQ(Names(r.read.catalogue), (std::vector<std::string>{"A       B  ", "C       D  "}));
+TEST(CatalogueReader, NamesOfTheListedEntries) {
+  struct Put { int index; uint16_t start; const char* name; };  // 11 characters each, NULs included
+  struct Case { const char* what; std::vector<Put> entries; std::vector<std::string> names; };
+  const Case cases[] = {
+      {"entries zero and five only", {{0, 4, "A       B  "}, {5, 5, "C       D  "}}, {"A       B  ", "C       D  "}},
+      {"NUL bytes in names are fill", {{0, 4, "F1\0\0\0\0\0\0BIN"}, {1, 5, "READ\0\0\0\0\0\0\0"}},
+       {"F1      BIN", "READ       "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    Heap heap(1 << 16);
+    std::vector<uint8_t> img = BlankImage(kSingleDensity);
+    for (const Put& e : c.entries) PutEntry(img, kSingleDensity, e.index, 0x42, 1, e.start, e.name);
+    Reading r = Read(img, heap);
+    ASSERT_EQ(r.read.status, CatalogueStatus::kMade);
+    EXPECT_EQ(Names(r.read.catalogue), c.names);
+  }
 }
 
 TEST(CatalogueReader, VtocIsCopiedFromTheDensitysPlace) {
@@ -207,17 +216,6 @@ TEST(CatalogueReader, DoubleDensityReadsTheHalvesInFrontOfTheBlocksToo) {
     EXPECT_EQ(e->startSector, j < 8 ? 8 * k + j : 100 + 8 * k + (j - 8)) << i;
   }
   EXPECT_EQ(i, 128);
-}
-
-TEST(CatalogueReader, NulBytesInNamesAreFill) {
-  ScratchDir dir;
-  Heap heap(1 << 16);
-  std::vector<uint8_t> img = BlankImage(kSingleDensity);
-  PutEntry(img, kSingleDensity, 0, 0x42, 1, 4, "F1\0\0\0\0\0\0BIN");
-  PutEntry(img, kSingleDensity, 1, 0x42, 1, 5, "READ\0\0\0\0\0\0\0");
-  Reading r = Read(img, heap);
-  ASSERT_EQ(r.read.status, CatalogueStatus::kMade);
-  EXPECT_EQ(Names(r.read.catalogue), (std::vector<std::string>{"F1      BIN", "READ       "}));
 }
 
 TEST(CatalogueReader, MemoryLimits) {
