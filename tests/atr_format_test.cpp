@@ -28,8 +28,6 @@ TEST(AtrFormat, PlacementAndHeaderPerDensity) {
     SCOPED_TRACE(static_cast<int>(c.density));
     const DensityLayout& l = LayoutOf(c.density);
     EXPECT_EQ(l.fileSize, c.fileSize);
-    EXPECT_EQ(l.fileSize, kHeaderSize + l.sectors * l.sectorSize);
-    EXPECT_EQ(l.bytesAfterHeader, l.headerParagraphs * 16);
     EXPECT_EQ(ByteOfSector(l, 4), c.sector4Byte);
     EXPECT_EQ(RecordOfSector(l, 4) * 16ull, c.sector4Byte);
     EXPECT_EQ(l.vtocRecord * 16ull, c.vtocByte);
@@ -37,13 +35,9 @@ TEST(AtrFormat, PlacementAndHeaderPerDensity) {
     EXPECT_EQ(RecordOfSector(l, 369) * 16ull, c.sector369Byte);
     // The reader starts r records before directory block 0 in double density (the zero half).
     EXPECT_EQ(l.firstDirectoryRecord + (l.density == kDoubleDensity ? 8u : 0u), DirectoryBlockRecord(l, 0));
-    EXPECT_EQ(l.directoryRecords, 8 * l.recordsPerSector);
     AtrHeader h = MakeAtrHeader(l);
     for (int i = 0; i < 7; ++i) EXPECT_EQ(h.bytes[i], c.header[i]) << "header byte " << i;
     for (int i = 7; i < 16; ++i) EXPECT_EQ(h.bytes[i], 0) << "header byte " << i;
-    EXPECT_EQ(l.bootRecords * 16, 3 * l.sectorSize);
-    EXPECT_EQ(l.systemRecords, l.systemStep * l.recordsPerSector);
-    EXPECT_EQ(l.systemFirst, l.lastBeforeSystem + 1);
   }
 }
 

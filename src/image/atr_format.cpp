@@ -25,6 +25,26 @@ constexpr DensityLayout kCommonLayouts[2] = {
     {kDoubleDensity, 256, 16, 720, 183936, kShortBootDoubleImageSize, 253, 359, 360, 708, 720, 708, 2, 128, 5721, 5729,
      128, 9, 144, 24, 11496, ImageLayout::kShortBootDouble, 0, 0},
 };
+
+// The fields of a layout that follow from the others, checked once for every layout: the sizes
+// from the sectors (three boot sectors of 16-byte records, the rest of the sector size), the
+// records of a sector, the system area from its first sector to 368, the data sectors from 4 to
+// the last one less the system area and the gap, and those a 10-bit link reaches.
+constexpr bool DerivedFieldsAgree(const DensityLayout& l) {
+  const int32_t bootBytes = l.bootRecords * kRecordSize;
+  const int32_t beyondLinks = l.lastDataSector > kLinkLimit ? l.lastDataSector - kLinkLimit : 0;
+  return l.recordsPerSector * kRecordSize == l.sectorSize && l.dataBytes == l.sectorSize - kLinkBytes &&
+         (bootBytes == 3 * 128 || bootBytes == 3 * l.sectorSize) &&
+         l.bytesAfterHeader == bootBytes + (l.sectors - 3) * l.sectorSize &&
+         l.fileSize == kHeaderSize + l.bytesAfterHeader && l.headerParagraphs * 16 == l.bytesAfterHeader &&
+         l.systemFirst == l.lastBeforeSystem + 1 && l.systemStep == kAfterSystemArea - l.systemFirst &&
+         l.systemRecords == l.systemStep * l.recordsPerSector &&
+         l.directoryRecords == kDirectoryBlocks * l.recordsPerSector &&
+         l.capacity == l.lastDataSector - 3 - l.systemStep - (l.gapSector != 0 ? 1 : 0) &&
+         l.linkableCapacity == l.capacity - beyondLinks;
+}
+static_assert(DerivedFieldsAgree(kLayouts[0]) && DerivedFieldsAgree(kLayouts[1]) && DerivedFieldsAgree(kLayouts[2]));
+static_assert(DerivedFieldsAgree(kCommonLayouts[0]) && DerivedFieldsAgree(kCommonLayouts[1]));
 static_assert(kCommonLayouts[0].capacity == (359 - 3) + (719 - 368) + (1023 - 720));
 
 constexpr ImageGeometry kGeometries[6] = {
