@@ -26,8 +26,8 @@ std::string LastComponent(const std::string& title) { return title.substr(title.
 std::vector<std::string> ListedDirectories(Dos& dos) {
   std::vector<std::string> names;
   for (dos.FindFirstEntry("*.*", 0x10); dos.SearchError == 0; dos.FindNextEntry())
-    if ((dos.searchResult.attr & 0x10) && dos.searchResult.name != "." && dos.searchResult.name != "..")
-      names.push_back(dos.searchResult.name);
+    if ((dos.SearchResult.attr & 0x10) && dos.SearchResult.name != "." && dos.SearchResult.name != "..")
+      names.push_back(dos.SearchResult.name);
   return names;
 }
 

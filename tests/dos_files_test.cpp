@@ -59,7 +59,7 @@ class DosFilesTest : public ::testing::Test {
   std::vector<Listed> List(uint8_t mask) {
     std::vector<Listed> out;
     for (dos.FindFirstEntry("*.*", mask); dos.SearchError == 0; dos.FindNextEntry())
-      out.push_back({dos.searchResult.name, dos.searchResult.attr, dos.searchResult.size});
+      out.push_back({dos.SearchResult.name, dos.SearchResult.attr, dos.SearchResult.size});
     EXPECT_EQ(dos.SearchError, kDosNoMoreFiles);
     return out;
   }
@@ -106,7 +106,7 @@ TEST_F(DosFilesTest, ListingShowsShortNamesInOrderWithTheirAttributes) {
   Dos other;
   std::vector<Listed> again;
   for (other.FindFirstEntry("*.*", 0x3F); other.SearchError == 0; other.FindNextEntry())
-    again.push_back({other.searchResult.name, other.searchResult.attr, other.searchResult.size});
+    again.push_back({other.SearchResult.name, other.SearchResult.attr, other.SearchResult.size});
   EXPECT_EQ(again, expected);
 }
 
@@ -115,7 +115,7 @@ TEST_F(DosFilesTest, PatternsSelectByShortName) {
   Write("two.atr", "");
   Write("three.txt", "");
   std::vector<std::string> names;
-  for (dos.FindFirstEntry("*.ATR", 0x3F); dos.SearchError == 0; dos.FindNextEntry()) names.push_back(dos.searchResult.name);
+  for (dos.FindFirstEntry("*.ATR", 0x3F); dos.SearchError == 0; dos.FindNextEntry()) names.push_back(dos.SearchResult.name);
   EXPECT_EQ(names, (std::vector<std::string>{"ONE.ATR", "TWO.ATR"}));
 }
 
@@ -144,7 +144,7 @@ TEST_F(DosFilesTest, SizeTimeAndReadOnly) {
   EXPECT_EQ(all[2].size, INT32_MAX);
   EXPECT_EQ(all[3].name, "DATED.TXT");
   dos.FindFirstEntry("DATED.TXT", 0x3F);
-  EXPECT_EQ(dos.searchResult.time, (21u << 25) | (2u << 21) | (3u << 16) | (4u << 11) | (5u << 5) | 3u);
+  EXPECT_EQ(dos.SearchResult.time, (21u << 25) | (2u << 21) | (3u << 16) | (4u << 11) | (5u << 5) | 3u);
   EXPECT_EQ(all[4].name, "LOCKED.TXT");
   EXPECT_EQ(all[4].attr, ::geteuid() == 0 ? 0x20 : 0x21);  // read-only when the user cannot write it
 }
@@ -330,10 +330,10 @@ TEST_F(DosFilesTest, TheEntryASearchReturnedOpensWithoutAnotherLook) {
   Write("plain.txt", "plain");
   std::vector<std::string> read;
   for (dos.FindFirstEntry("*.*", 0x3F); dos.SearchError == 0; dos.FindNextEntry()) {
-    if (dos.searchResult.attr & AttrDirectory) continue;
+    if (dos.SearchResult.attr & AttrDirectory) continue;
     DiskFile f;
     dos.FileAssignFound(f);
-    EXPECT_EQ(f.name, dos.searchResult.name);
+    EXPECT_EQ(f.name, dos.SearchResult.name);
     const uint64_t before = Dos::HostCallCount();
     dos.FileOpenRead(f, 1);
     EXPECT_EQ(Dos::HostCallCount() - before, 1u) << f.name;
@@ -342,7 +342,7 @@ TEST_F(DosFilesTest, TheEntryASearchReturnedOpensWithoutAnotherLook) {
     dos.FileReadBlock(f, text, sizeof text, got);
     dos.FileClose(f);
     ASSERT_EQ(dos.FileIoError(), 0);
-    read.push_back(dos.searchResult.name + "=" + std::string(text, got));
+    read.push_back(dos.SearchResult.name + "=" + std::string(text, got));
   }
   EXPECT_EQ(read, (std::vector<std::string>{"MYLONG~1.BAS=long", "PLAIN.TXT=plain"}));
 }

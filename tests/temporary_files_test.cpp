@@ -192,7 +192,7 @@ TEST(TemporaryFiles, NoListingShowsThem) {
   Dos dos;
   std::vector<std::string> found;
   for (dos.FindFirstEntry("*.*", 0x3F); dos.SearchError == 0; dos.FindNextEntry())
-    found.push_back(dos.searchResult.name);
+    found.push_back(dos.SearchResult.name);
   EXPECT_EQ(found, (std::vector<std::string>{".", "..", "ORBISD~1.TMP"}));
   host::NameStore store;
   std::vector<std::string> listable;

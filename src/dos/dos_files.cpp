@@ -214,7 +214,7 @@ void Dos::FileAssignHostPath(DiskFile& f, std::string_view path) {
 }
 
 void Dos::FileAssignFound(DiskFile& f) {
-  FileAssign(f, searchResult.name);
+  FileAssign(f, SearchResult.name);
   const host::HostEntry* e = impl_->found;
   if (e == nullptr || (e->attr & AttrDirectory)) return;  // looked up by its name, as any other
   f.hostPath.assign(e->hostName.View());

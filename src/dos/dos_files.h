@@ -61,7 +61,8 @@ constexpr uint8_t AttrVolumeLabel = 0x08;
 constexpr uint8_t AttrDirectory = 0x10;
 constexpr uint8_t AttrArchive = 0x20;
 
-struct SearchResult {
+// What a directory search found (Dos::SearchResult).
+struct SearchRecord {
   uint8_t attr = 0;     // 0x10 directory, 0x01 read-only, 0x02 hidden, 0x20 archive
   uint32_t time = 0;    // packed DOS date and time
   int32_t size = 0;     // bytes; larger files report the largest 32-bit value
@@ -106,9 +107,10 @@ class Dos {
   const std::string& LastErrorHostFile() const { return lastErrorHost_; }
   const std::string& LastErrorSystemText() const { return lastErrorText_; }
 
+  // The directory search: each call fills SearchResult and sets SearchError (0: found).
   void FindFirstEntry(std::string_view pattern, uint8_t mask);
   void FindNextEntry();
-  SearchResult searchResult;
+  SearchRecord SearchResult;
   int SearchError = kDosNoMoreFiles;
   // Whether the directory the latest search listed could not be read (search permission alone):
   // the search gave "." and ".." but none of what the directory holds.

@@ -136,10 +136,10 @@ void Dos::FindNextEntry() {
     }
     if (!Wanted(impl.searchMask, e->attr) || !Matches(impl.searchPattern, *e)) continue;
     impl.found = e;
-    searchResult.attr = e->attr;
-    searchResult.time = e->time;
-    searchResult.size = e->size;
-    searchResult.name = e->shortName;
+    SearchResult.attr = e->attr;
+    SearchResult.time = e->time;
+    SearchResult.size = e->size;
+    SearchResult.name = e->shortName;
     SearchError = 0;
     return;
   }

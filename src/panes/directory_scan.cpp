@@ -27,7 +27,7 @@ void Blanks(Console& con, int column, int row, int count) {
 void ListDirectories(PaneContext& program) {
   Dos& dos = program.dos;
   for (dos.FindFirstEntry("*.*", kSearchDirectories); dos.SearchError == 0; dos.FindNextEntry()) {
-    const SearchResult& r = dos.searchResult;
+    const SearchRecord& r = dos.SearchResult;
     if (!(r.attr & AttrDirectory) || r.name == ".") continue;
     if (!AppendPcEntry(program, r)) return;
     ++program.pc.PcDirCount;
@@ -35,7 +35,7 @@ void ListDirectories(PaneContext& program) {
 }
 
 bool AppendDrive(PaneContext& program, char letter) {
-  SearchResult drive;
+  SearchRecord drive;
   drive.attr = AttrDrive;
   drive.name = {letter, ':'};
   PcEntry* e = AppendPcEntry(program, drive);
@@ -64,7 +64,7 @@ void DrawDirectoryTitle(PaneContext& program) {
   con.WriteText(pc.DirectoryTitle);
 }
 
-PcEntry* AppendPcEntry(PaneContext& program, const SearchResult& r) {
+PcEntry* AppendPcEntry(PaneContext& program, const SearchRecord& r) {
   std::string name = r.name;
   PadBaseName(name);
   auto* e = static_cast<PcEntry*>(program.heap.HeapAllocate(sizeof(PcEntry)));
@@ -114,7 +114,7 @@ void ListFiles(PaneContext& program) {
   PcSide& pc = program.pc;
   for (dos.FindFirstEntry("*.*", kSearchAllKinds); dos.SearchError == 0; dos.FindNextEntry()) {
     if (program.heap.HeapLargestFree() <= sizeof(PcEntry)) return;
-    const SearchResult& r = dos.searchResult;
+    const SearchRecord& r = dos.SearchResult;
     if (r.attr & (AttrDirectory | AttrVolumeLabel)) continue;
     if (r.size > kLargestListedSize) continue;
     PcEntry* e = AppendPcEntry(program, r);

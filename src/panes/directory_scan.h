@@ -14,7 +14,7 @@ namespace orbis {
 void ScanDirectory(PaneContext& panes);
 // Allocates a PcEntry, links it at the tail and fills it from a search result (the name in its
 // padded form). Returns nullptr (and links nothing) when the heap has no room.
-PcEntry* AppendPcEntry(PaneContext& panes, const SearchResult& found);
+PcEntry* AppendPcEntry(PaneContext& panes, const SearchRecord& found);
 // The file pass of the scan.
 void ListFiles(PaneContext& panes);
 // Reads the catalogue of an image-sized file of the list into it (or why it has none), from
