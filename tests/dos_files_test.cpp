@@ -265,13 +265,12 @@ TEST_F(DosFilesTest, RecordTransfersInAllSizes) {
     const uint32_t records = static_cast<uint32_t>(whole / size);
     for (uint32_t r : {0u, 5u, 3u, records - 1, 1u, records / 2, records / 2 + 1, 2u}) {
       dos.FileSeek(f, r);
-      dos.FileReadRecord(f, record.data());
+      uint32_t one = 0;
+      dos.FileReadBlock(f, record.data(), 1, one);
+      ASSERT_EQ(one, 1u);
       ASSERT_EQ(dos.FileIoError(), 0);
       EXPECT_EQ(std::string(record.data(), size), data.substr(size_t(r) * size, size)) << size << " " << r;
     }
-    dos.FileSeek(f, records);
-    dos.FileReadRecord(f, record.data());  // past the end
-    EXPECT_EQ(dos.FileIoError(), kDosReadPastEnd);
     dos.FileSeek(f, records - 3);
     std::vector<char> block(size * 10);
     uint32_t got = 99;
@@ -292,14 +291,14 @@ TEST_F(DosFilesTest, ReadWriteOpenWritesInPlace) {
   dos.FileAssign(f, "IMAGE   .ATR");
   dos.FileOpen(f, 16);
   ASSERT_EQ(dos.FileIoError(), 0);
-  char rec[16];
+  char rec[32];
   dos.FileSeek(f, 1);
   dos.FileWriteRecord(f, std::string(16, 'b').data());
   dos.FileSeek(f, 1);
-  dos.FileReadRecord(f, rec);
-  EXPECT_EQ(std::string(rec, 16), std::string(16, 'b'));
-  dos.FileReadRecord(f, rec);
-  EXPECT_EQ(std::string(rec, 16), std::string(16, 'a'));
+  uint32_t got = 0;
+  dos.FileReadBlock(f, rec, 2, got);
+  EXPECT_EQ(got, 2u);
+  EXPECT_EQ(std::string(rec, 32), std::string(16, 'b') + std::string(16, 'a'));
   dos.FileClose(f);
   EXPECT_EQ(dos.FileIoError(), 0);
   EXPECT_EQ(Read("image.atr"), std::string(16, 'a') + std::string(16, 'b') + std::string(32, 'a'));
@@ -317,7 +316,9 @@ TEST_F(DosFilesTest, TransfersAreBuffered) {
   ASSERT_EQ(dos.FileIoError(), 0);
   dos.FileOpenRead(f, 16);
   before = Dos::HostCallCount();
-  for (int i = 0; i < 10000; ++i) dos.FileReadRecord(f, rec);
+  uint32_t got = 0;
+  for (int i = 0; i < 10000; ++i) dos.FileReadBlock(f, rec, 1, got);
+  EXPECT_EQ(got, 1u);
   EXPECT_LT(Dos::HostCallCount() - before, 20u);
   EXPECT_EQ(dos.FileIoError(), 0);
   dos.FileClose(f);
@@ -419,7 +420,9 @@ TEST_F(DosFilesTest, OpenErrors) {
     (dos.*op)(f, 1);
     EXPECT_EQ(dos.FileIoError(), kDosAccessDenied);
   }
-  dos.FileReadRecord(f, nullptr);
+  uint32_t got = 99;
+  dos.FileReadBlock(f, nullptr, 1, got);
+  EXPECT_EQ(got, 0u);
   EXPECT_EQ(dos.FileIoError(), kDosFileNotOpen);
 
   dos.FileAssign(f, "LOCKED.TXT");
@@ -517,7 +520,9 @@ TEST_F(DosFilesTest, AHostPathIsReadOrWrittenWholeButNeverOpenedForWritingOrEras
   dos.FileAssignHostPath(f, dir_ + "/Sub Dir/image.atr");
   dos.FileOpenRead(f, 16);
   uint8_t record[16];
-  dos.FileReadRecord(f, record);
+  uint32_t got = 0;
+  dos.FileReadBlock(f, record, 1, got);
+  EXPECT_EQ(got, 1u);
   EXPECT_EQ(dos.FileIoError(), 0);
   EXPECT_EQ(record[15], 'i');
   dos.FileClose(f);

@@ -64,6 +64,7 @@ class Console {
 
   // Video BIOS set-cursor-type: bit 5 of start hides the hardware cursor.
   void SetCursorShape(uint8_t start, uint8_t end);
+  // The shape set last: a seam for tests.
   uint8_t CursorStart() const { return cursorStart_; }
   uint8_t CursorEnd() const { return cursorEnd_; }
   bool HardwareCursorVisible() const { return (cursorStart_ & 0x20) == 0; }

@@ -516,17 +516,6 @@ void Dos::FileAbandon(DiskFile& f) {
   Closed(f);
 }
 
-void Dos::FileReadRecord(DiskFile& f, void* buffer) {
-  if (pending_) return;
-  if (!f.open) return DosAccess::Fail(*this, kDosFileNotOpen, f.name, 0);
-  size_t size = static_cast<size_t>(f.recordSize);
-  long long got = ReadBytes(*this, f, static_cast<uint8_t*>(buffer), size);
-  if (got >= 0 && static_cast<size_t>(got) < size) {
-    std::memset(static_cast<uint8_t*>(buffer) + got, 0, size - static_cast<size_t>(got));
-    DosAccess::Fail(*this, kDosReadPastEnd, f.hostPath, 0);
-  }
-}
-
 void Dos::FileWriteRecord(DiskFile& f, const void* buffer) {
   if (pending_) return;
   if (!f.open) return DosAccess::Fail(*this, kDosFileNotOpen, f.name, 0);

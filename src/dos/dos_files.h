@@ -91,7 +91,6 @@ class Dos {
   void FileClose(DiskFile& f);
   // Closes a file being written without letting it replace anything: the temporary file goes.
   void FileAbandon(DiskFile& f);
-  void FileReadRecord(DiskFile& f, void* buffer);
   void FileWriteRecord(DiskFile& f, const void* buffer);
   void FileReadBlock(DiskFile& f, void* buffer, uint32_t records, uint32_t& got);
   void FileWriteBlock(DiskFile& f, const void* buffer, uint32_t records);

@@ -22,7 +22,7 @@ namespace orbis {
 
 // Every ending signal (not the crash signals), in a fixed order.
 std::vector<int> EndingSignals();
-// The crash signals.
+// The crash signals (a seam for tests, which send each of them).
 std::vector<int> CrashSignals();
 
 // Puts `handler` on every ending signal but those ignored when it is first called (nohup: a

@@ -35,7 +35,7 @@ class ToolText {
     return *this << std::to_string(n);
   }
 
-  // What was collected (everything, when there is no file descriptor).
+  // What was collected (everything, when there is no file descriptor): a seam for tests.
   const std::string& Collected() const { return text_; }
   // Writes what was collected to the file descriptor, if there is one.
   void Flush();
