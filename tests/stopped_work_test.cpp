@@ -110,6 +110,18 @@ class StoppedWorkTest : public ::testing::Test {
     }
     return fresh > 0 && fresh < kFiles;
   }
+  // Runs `work` in `mode` in a child that SIGTERM ends at report `step`: it ends so, and leaves
+  // no temporary file behind.
+  static void ExpectStoppedAtStep(int step, Work work, const testing::WriteMode& mode) {
+    Ending e = RunChild([step, work, &mode] {
+      AllowUnnamedReplacementFiles(!mode.named);
+      StopAtStep stop(step);
+      RunOrFail(work, stop);
+    });
+    EXPECT_FALSE(e.exited);
+    EXPECT_EQ(e.status, SIGTERM);
+    EXPECT_TRUE(DotNames().empty());
+  }
   // Runs `work` in `mode` until the timer sends SIGALRM after `micros`; how it ended.
   static Ending StopAfter(long micros, Work work, const testing::WriteMode& mode) {
     return RunChild([micros, work, &mode] {
@@ -157,14 +169,7 @@ TEST_F(StoppedWorkTest, CreateStoppedAtEveryStepKeepsTheOlderImage) {
     for (int step = 1; step <= createSteps_; ++step) {
       SCOPED_TRACE(std::string(mode.what) + ": SIGTERM at step " + std::to_string(step));
       WriteHostFile("GAMES.ATR", older);
-      Ending e = RunChild([step, &mode] {
-        AllowUnnamedReplacementFiles(!mode.named);
-        StopAtStep stop(step);
-        RunOrFail(CreateImage, stop);
-      });
-      EXPECT_FALSE(e.exited);
-      EXPECT_EQ(e.status, SIGTERM);
-      EXPECT_TRUE(DotNames().empty());
+      ExpectStoppedAtStep(step, CreateImage, mode);
       EXPECT_EQ(ReadHostFile("GAMES.ATR"), older);
     }
   }
@@ -175,14 +180,7 @@ TEST_F(StoppedWorkTest, ExtractStoppedAtEveryStepLeavesEachOutputOldOrWhole) {
     for (int step = 1; step <= kFiles; ++step) {
       SCOPED_TRACE(std::string(mode.what) + ": SIGTERM at step " + std::to_string(step));
       OlderOutputs();
-      Ending e = RunChild([step, &mode] {
-        AllowUnnamedReplacementFiles(!mode.named);
-        StopAtStep stop(step);
-        RunOrFail(ExtractAll, stop);
-      });
-      EXPECT_FALSE(e.exited);
-      EXPECT_EQ(e.status, SIGTERM);
-      EXPECT_TRUE(DotNames().empty());
+      ExpectStoppedAtStep(step, ExtractAll, mode);
       ExpectOutputsOldOrNew();
       // The entries before the step were written whole, the rest not at all.
       for (int i = 0; i < kFiles; ++i)
