@@ -20,10 +20,15 @@ NOBODY=65534
 LOG=$WORK/observed.log
 
 # observed LOG COMMAND...: the command without unnamed files, its temporary files recorded in LOG
-# (an absolute path: extract -C changes the directory).
+# (an absolute path: extract -C changes the directory). orbisdisk-image itself is linked whole
+# where it can be, and loads nothing: its twin of the same objects with the shared C library runs
+# in its place.
+SHARED_TOOL=$BUILD/orbisdisk-image-shared
+[ -x "$SHARED_TOOL" ] || { echo "FAIL: $SHARED_TOOL is missing"; exit 1; }
 observed() {
   local log=$1
   shift
+  [ "$1" = "$TOOL" ] && set -- "$SHARED_TOOL" "${@:2}"
   : >"$log"
   LD_PRELOAD=$OBSERVER ORBIS_OBSERVER_LOG=$log ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 "$@"
 }
