@@ -78,6 +78,21 @@ void MakeScratch() {
   });
 }
 
+// The work directory copied afresh from the template. The fuzzer's own timer signal interrupts
+// a copy now and then (its handler does not restart calls): that copy is made again.
+void FreshWorkDirectory() {
+  for (;;) {
+    std::error_code err;
+    fs::remove_all(scratch / "WORK", err);
+    if (!err) fs::copy(scratch / "TEMPLATE", scratch / "WORK", fs::copy_options::recursive, err);
+    if (!err) return;
+    if (err != std::errc::interrupted) {
+      std::fprintf(stderr, "program_input_fuzz: the work directory cannot be made: %s\n", err.message().c_str());
+      std::abort();
+    }
+  }
+}
+
 // A headless back end that checks every screen presented: the frames' corners stay where they are.
 class CheckingBackend : public HeadlessBackend {
  public:
@@ -96,8 +111,7 @@ class CheckingBackend : public HeadlessBackend {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (scratch.empty()) MakeScratch();
   fs::current_path(scratch);
-  fs::remove_all(scratch / "WORK");
-  fs::copy(scratch / "TEMPLATE", scratch / "WORK", fs::copy_options::recursive);
+  FreshWorkDirectory();
   fs::current_path(scratch / "WORK");
 
   CheckingBackend backend(50, true);
