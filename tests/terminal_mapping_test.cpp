@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -161,6 +162,12 @@ TEST(TerminalKeys, TheTableOfASingleByteLocaleComesFromTheLocale) {
   const char* latin1 = nullptr;
   for (const char* name : {"en_US.ISO-8859-1", "en_US.iso88591", "de_DE.ISO-8859-1", "fr_FR.ISO-8859-1"})
     if (std::setlocale(LC_CTYPE, name)) { latin1 = name; break; }
+  const char* path = std::getenv("LOCPATH");
+  const std::string savedPath = path ? path : "";
+  if (!latin1) {  // the one the build compiled, where the system has none
+    ::setenv("LOCPATH", ORBIS_TEST_LOCALES, 1);
+    if (std::setlocale(LC_CTYPE, "en_US.ISO-8859-1")) latin1 = "en_US.ISO-8859-1";
+  }
   if (latin1) {
     ASSERT_TRUE(SingleByteCharactersOfLocale(table));
     EXPECT_EQ(table[0xE9 - 0x80], 0x82);  // é
@@ -169,7 +176,10 @@ TEST(TerminalKeys, TheTableOfASingleByteLocaleComesFromTheLocale) {
     EXPECT_EQ(table[0x85 - 0x80], -1);    // a C1 control
   }
   std::setlocale(LC_CTYPE, saved.c_str());
-  if (!latin1) GTEST_SKIP() << "no ISO-8859-1 locale is installed: only the UTF-8 case was checked";
+  if (path) ::setenv("LOCPATH", savedPath.c_str(), 1);
+  else ::unsetenv("LOCPATH");
+  if (!latin1) GTEST_SKIP() << "no ISO-8859-1 locale, installed or compiled by the build (localedef and "
+                               "Debian's locales package): only the UTF-8 case was checked";
 }
 
 struct MouseCase {

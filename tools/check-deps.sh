@@ -7,8 +7,8 @@
 #                            and file, which CPack's Debian generator runs); it never installs either.
 #   check-deps.sh run        what the programs need, for make run: as root it installs what is
 #                            missing with apt-get, otherwise it prints the command and stops.
-#   check-deps.sh            all that the tests need too (tmux, procps, python3, gtest, clang and its
-#                            fuzzer runtime), for make test and make bench: as root it installs
+#   check-deps.sh            all that the tests need too (tmux, procps, python3, locales, gtest,
+#                            clang and its fuzzer runtime), for make test and make bench: as root it installs
 #                            what is missing, otherwise it prints the command and stops.
 mode="${1:-tests}"
 missing=""
@@ -26,6 +26,8 @@ if [ "$mode" = tests ]; then
   have_cmd pgrep && have_cmd ps || missing="$missing procps"
   # The tool's end-to-end test reads its JSON back with a standard parser (Python's json module).
   have_cmd python3 || missing="$missing python3"
+  # The sources from which the build compiles the ISO-8859-1 locale of a key decoder test.
+  [ -f /usr/share/i18n/charmaps/ISO-8859-1.gz ] && [ -f /usr/share/i18n/locales/en_US ] || missing="$missing locales"
   have_cmd clang++ || missing="$missing clang"
   [ -f /usr/include/gtest/gtest.h ] || missing="$missing libgtest-dev"
   # libFuzzer's runtime comes with clang's runtime package.
