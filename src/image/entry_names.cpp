@@ -20,4 +20,14 @@ std::string PrintedEntryPath(const LoadedImage& image, size_t k) {
   return path;
 }
 
+std::string PrintedEntryPlace(const LoadedImage& image, int directory, int index) {
+  const std::string place = "directory entry " + std::to_string(index);
+  return directory < 0 ? place : place + " of " + PrintedEntryPath(image, static_cast<size_t>(directory));
+}
+
+std::string PrintedFlags(uint8_t flags) {
+  const char* digits = "0123456789ABCDEF";
+  return std::string("0x") + digits[flags >> 4] + digits[flags & 15];
+}
+
 }  // namespace orbis

@@ -3,6 +3,7 @@
 // takes it), or for a name DOS would not take, the stored form in quotes.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "image/loaded_image.h"
@@ -18,5 +19,10 @@ std::string PrintedEntryName(const char stored[11]);
 // The printed names of image.files[k] and of the sub-directories that hold it, outermost first,
 // joined by ">" as MyDOS writes a path: "SUB>INNER.TXT".
 std::string PrintedEntryPath(const LoadedImage& image, size_t k);
+// Where an entry is, for one that has no name to go by: "directory entry 5" of the main directory
+// (`directory` -1), "directory entry 5 of SUB" of the sub-directory image.files[directory].
+std::string PrintedEntryPlace(const LoadedImage& image, int directory, int index);
+// The flags byte of an entry as reports print it: "0x43".
+std::string PrintedFlags(uint8_t flags);
 
 }  // namespace orbis

@@ -16,11 +16,6 @@ namespace {
 
 constexpr uint32_t kPaddingBytes = 384;  // at the end of the older 184,336-byte placement
 
-std::string Hex(unsigned byte) {
-  const char* digits = "0123456789ABCDEF";
-  return std::string("0x") + digits[(byte >> 4) & 15] + digits[byte & 15];
-}
-
 std::string Sectors(uint32_t first, uint32_t last) {
   return first == last ? "sector " + std::to_string(first)
                        : "sectors " + std::to_string(first) + " to " + std::to_string(last);
@@ -154,16 +149,12 @@ class Checker {
     return d;
   }
 
-  std::string Where(int directory) const {
-    return directory < 0 ? "" : " of " + PrintedEntryPath(im_, static_cast<size_t>(directory));
-  }
-
   void Directory() {
     for (int d : Directories()) {
       bool afterUnused = false;
       for (int i = 0; i < kDirectoryEntries; ++i) {
         DirectoryEntry e = DecodeEntry(im_.bytes.data() + im_.EntryOffset(d, i));
-        std::string entry = "directory entry " + std::to_string(i) + Where(d);
+        std::string entry = PrintedEntryPlace(im_, d, i);
         switch (KindOfEntry(g_, e.flags)) {
           case EntryKind::kFree: afterUnused = true; break;
           case EntryKind::kDeleted: break;
@@ -174,10 +165,10 @@ class Checker {
             break;
           case EntryKind::kOther:
             if (e.flags & kFlagOpen) {
-              Problem(entry + " (" + PrintedEntryName(e.name) + ") is a file left open for writing (flags " + Hex(e.flags) +
+              Problem(entry + " (" + PrintedEntryName(e.name) + ") is a file left open for writing (flags " + PrintedFlags(e.flags) +
                       "), not read as a file");
             } else {
-              Note(entry + " has flags " + Hex(e.flags) + " and is not read as a file");
+              Note(entry + " has flags " + PrintedFlags(e.flags) + " and is not read as a file");
             }
             break;
         }
@@ -275,8 +266,7 @@ class Checker {
         chainsBroken_ = true;
         continue;
       }
-      const int who = NewOwner("directory entry " + std::to_string(e.index) + Where(e.parent) + " (" +
-                               PrintedEntryName(e.name) + ")");
+      const int who = NewOwner(PrintedEntryPlace(im_, e.parent, e.index) + " (" + PrintedEntryName(e.name) + ")");
       for (uint16_t s : w.sectors) Own(s, who);
     }
   }

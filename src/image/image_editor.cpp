@@ -12,11 +12,6 @@ namespace {
 
 constexpr int kSecondVtocCountByte = kSecondVtocFreeByte;
 
-std::string Hex(unsigned byte) {
-  const char* digits = "0123456789ABCDEF";
-  return std::string("0x") + digits[(byte >> 4) & 15] + digits[byte & 15];
-}
-
 void PutWord(uint8_t* at, uint32_t value) {
   at[0] = static_cast<uint8_t>(value & 0xFF);
   at[1] = static_cast<uint8_t>((value >> 8) & 0xFF);
@@ -54,9 +49,8 @@ std::string ImageEditor::Prepare(const std::vector<bool>& dropping) {
       hold(w);
       continue;
     }
-    std::string where = e.parent < 0 ? "" : " of " + PrintedEntryPath(image_, static_cast<size_t>(e.parent));
-    return "directory entry " + std::to_string(e.index) + where + " (" + PrintedEntryName(e.name) + ", flags " +
-           Hex(e.flags) + "): its sectors cannot be found (" + DamageWords(w.damage, w.damageSector) + ")";
+    return PrintedEntryPlace(image_, e.parent, e.index) + " (" + PrintedEntryName(e.name) + ", flags " +
+           PrintedFlags(e.flags) + "): its sectors cannot be found (" + DamageWords(w.damage, w.damageSector) + ")";
   }
   return {};
 }
