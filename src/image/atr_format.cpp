@@ -190,8 +190,13 @@ uint32_t DirectoryEntryRecord(const DensityLayout& layout, int index) {
 }
 
 void PackLink(const DensityLayout& layout, uint8_t* sector, const SectorLink& link) {
-  uint8_t* tail = sector + layout.sectorSize - kLinkBytes;
-  tail[0] = static_cast<uint8_t>((link.fileNumber << 2) | ((link.next >> 8) & 3));
+  PackLink(sector, layout.sectorSize, 0, link);
+}
+
+void PackLink(uint8_t* sector, int32_t sectorSize, uint8_t entryFlags, const SectorLink& link) {
+  uint8_t* tail = sector + sectorSize - kLinkBytes;
+  tail[0] = (entryFlags & kLongLinkFlag) ? static_cast<uint8_t>(link.next >> 8)
+                                         : static_cast<uint8_t>((link.fileNumber << 2) | ((link.next >> 8) & 3));
   tail[1] = static_cast<uint8_t>(link.next & 0xFF);
   tail[2] = link.count;
 }

@@ -160,6 +160,9 @@ struct SectorLink {
 // Writes the three link bytes at the end of a sector of layout.sectorSize bytes (ReadLink reads
 // them back).
 void PackLink(const DensityLayout& layout, uint8_t* sector, const SectorLink& link);
+// The same in a sector of `sectorSize` bytes of an entry of `entryFlags`, as ReadLink reads them
+// back: with MyDOS's 16-bit links (kLongLinkFlag) the next sector fills two bytes, no file number.
+void PackLink(uint8_t* sector, int32_t sectorSize, uint8_t entryFlags, const SectorLink& link);
 
 // ---- VTOC ----
 // VTOC byte i is bytes[i]; in enhanced density bytes 128 to 255 are sector 359, 0 to 127 sector 360.

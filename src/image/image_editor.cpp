@@ -10,8 +10,6 @@
 namespace orbis {
 namespace {
 
-constexpr int kSecondVtocCountByte = kSecondVtocFreeByte;
-
 void PutWord(uint8_t* at, uint32_t value) {
   at[0] = static_cast<uint8_t>(value & 0xFF);
   at[1] = static_cast<uint8_t>((value >> 8) & 0xFF);
@@ -65,8 +63,7 @@ void ImageEditor::Delete(size_t k) {
 }
 
 uint32_t ImageEditor::SectorsFor(uint32_t size) const {
-  uint32_t n = (size + static_cast<uint32_t>(image_.geometry->dataBytes) - 1) / static_cast<uint32_t>(image_.geometry->dataBytes);
-  return n == 0 ? 1 : n;
+  return std::max<uint32_t>(SectorsForSize(LayoutOf(image_.geometry->density), size), 1);
 }
 
 uint32_t ImageEditor::FreeSectors() const {
@@ -95,10 +92,7 @@ void ImageEditor::SetFree(uint32_t s, bool free) {
 }
 
 int ImageEditor::NewEntrySlot() const {
-  const DensityLayout& layout = LayoutOf(image_.geometry->density);
-  auto kindAt = [&](int i) {
-    return KindOfEntry(*image_.geometry, image_.bytes[static_cast<size_t>(DirectoryEntryRecord(layout, i)) * kRecordSize]);
-  };
+  auto kindAt = [&](int i) { return KindOfEntry(*image_.geometry, image_.bytes[image_.EntryOffset(-1, i)]); };
   auto unused = [&](int i) { return kindAt(i) == EntryKind::kFree || kindAt(i) == EntryKind::kDeleted; };
   int last = -1;
   for (int i = 0; i < kDirectoryEntries; ++i)
@@ -110,7 +104,7 @@ int ImageEditor::NewEntrySlot() const {
 }
 
 uint8_t ImageEditor::NewFileFlags(const std::vector<uint32_t>& sectors) const {
-  if (LongLinks()) return kWrittenFlags | kLongLinkFlag;
+  if (longLinks_) return kWrittenFlags | kLongLinkFlag;
   // DOS 2.5 marks a file that reaches above sector 719 so that DOS 2 leaves it alone.
   if (image_.system == FileSystemKind::kDos25 && sectors.back() > kDos2LastDataSector) return 0x03;
   return kWrittenFlags;
@@ -134,11 +128,7 @@ AddOutcome ImageEditor::Add(const char name[11], const std::vector<uint8_t>& dat
     if (n > 0) std::memcpy(sector, data.data() + at, n);
     at += n;
     const uint32_t next = i + 1 < sectors.size() ? sectors[i + 1] : 0;
-    uint8_t* tail = sector + sectorSize - kLinkBytes;
-    tail[0] = (flags & kLongLinkFlag) ? static_cast<uint8_t>(next >> 8)
-                                      : static_cast<uint8_t>(slot << 2 | ((next >> 8) & 3));
-    tail[1] = static_cast<uint8_t>(next & 0xFF);
-    tail[2] = static_cast<uint8_t>(n);
+    PackLink(sector, sectorSize, flags, {static_cast<uint8_t>(slot), static_cast<uint16_t>(next), static_cast<uint8_t>(n)});
     held_[sectors[i]] = true;
     SetFree(sectors[i], false);
   }
@@ -147,7 +137,7 @@ AddOutcome ImageEditor::Add(const char name[11], const std::vector<uint8_t>& dat
   e.sectorCount = static_cast<uint16_t>(count);
   e.startSector = static_cast<uint16_t>(sectors.front());
   std::memcpy(e.name, name, sizeof e.name);
-  EncodeEntry(e, Bytes(static_cast<uint64_t>(DirectoryEntryRecord(LayoutOf(image_.geometry->density), slot)) * kRecordSize));
+  EncodeEntry(e, Bytes(image_.EntryOffset(-1, slot)));
   return AddOutcome::kAdded;
 }
 
@@ -159,7 +149,7 @@ void ImageEditor::Finish() {
     (dos25 && s > kDos2LastDataSector ? high : low) += 1;
   }
   PutWord(image_.vtoc + 3, low);
-  if (dos25) PutWord(Bytes(SectorOffset(kSecondVtocSector)) + kSecondVtocCountByte, high);
+  if (dos25) PutWord(Bytes(SectorOffset(kSecondVtocSector)) + kSecondVtocFreeByte, high);
   std::memcpy(Bytes(SystemSectorByte(*image_.geometry, 360)), image_.vtoc, 128);
   // The bitmap runs on into sector 359 in this program's enhanced density and on MyDOS's 1,040
   // sectors; on DOS 2.5 sector 359 holds data.

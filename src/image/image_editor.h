@@ -45,7 +45,6 @@ class ImageEditor {
   void SetFree(uint32_t s, bool free);
   int NewEntrySlot() const;
   uint8_t NewFileFlags(const std::vector<uint32_t>& sectors) const;
-  bool LongLinks() const { return longLinks_; }
   uint8_t* Bytes(uint64_t offset) { return image_.bytes.data() + offset; }
   uint64_t SectorOffset(uint32_t s) const;
 
