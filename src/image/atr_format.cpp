@@ -204,6 +204,19 @@ void PackLink(uint8_t* sector, int32_t sectorSize, uint8_t entryFlags, const Sec
 uint16_t VtocTotal(const uint8_t* vtoc) { return static_cast<uint16_t>(vtoc[1] | vtoc[2] << 8); }
 uint16_t VtocFree(const uint8_t* vtoc) { return static_cast<uint16_t>(vtoc[3] | vtoc[4] << 8); }
 
+uint16_t SecondVtocFree(const uint8_t* second) {
+  return static_cast<uint16_t>(second[kSecondVtocFreeByte] | second[kSecondVtocFreeByte + 1] << 8);
+}
+
+void CopyVtoc(Density density, const uint8_t* records, uint8_t vtoc[256]) {
+  if (density == kEnhancedDensity) {
+    std::memcpy(vtoc + 128, records, 128);  // sector 359
+    std::memcpy(vtoc, records + 128, 128);  // sector 360
+  } else {
+    std::memcpy(vtoc, records, 128);
+  }
+}
+
 bool VtocSectorFree(const uint8_t* vtoc, uint32_t sector) {
   return BitmapByte(sector) < 256 && (vtoc[BitmapByte(sector)] & BitmapMask(sector)) != 0;
 }

@@ -173,6 +173,9 @@ constexpr int BitmapByte(uint32_t sector) { return kVtocBitmapStart + static_cas
 constexpr uint8_t BitmapMask(uint32_t sector) { return static_cast<uint8_t>(0x80u >> (sector % 8)); }
 uint16_t VtocTotal(const uint8_t* vtoc);
 uint16_t VtocFree(const uint8_t* vtoc);
+// The 256 VTOC bytes (in Vtoc's order) from `records`, the bytes of the file from
+// LayoutOf(density).vtocRecord on: in enhanced density sector 359 and then 360, else sector 360.
+void CopyVtoc(Density density, const uint8_t* records, uint8_t vtoc[256]);
 bool VtocSectorFree(const uint8_t* vtoc, uint32_t sector);
 // The VTOC of an image whose first u data sectors are in use: code, total, free = capacity - u,
 // and the bit of every unused data sector up to the last data sector of a full image. With a
@@ -232,6 +235,8 @@ constexpr uint16_t kSecondVtocFirstSector = 48;
 constexpr uint16_t kDos2LastDataSector = 719;
 constexpr uint16_t kDos25FirstHighSector = 721;
 constexpr uint16_t kDos25LastDataSector = 1023;
+// The free count of DOS 2.5's second VTOC (its bytes 122 and 123), from its 128 bytes.
+uint16_t SecondVtocFree(const uint8_t* second);
 
 
 // Where an image file's sectors lie, for reading.

@@ -167,19 +167,14 @@ CatalogueRead ReadCatalogue(Dos& dos, Heap& heap, const DiskFile& image, int32_t
   uint8_t area[kMostCatalogueRecords * kRecordSize];
   if (int code = ReadRecords(dos, f, layout.vtocRecord, area, records)) return Unreadable(dos, f, code);
   uint8_t vtoc[256] = {};
-  if (layout.density == kEnhancedDensity) {
-    std::memcpy(vtoc + 128, area, 128);  // sector 359
-    std::memcpy(vtoc, area + 128, 128);  // sector 360
-  } else {
-    std::memcpy(vtoc, area, 128);
-  }
+  CopyVtoc(layout.density, area, vtoc);
   const FileSystemSign sign = FileSystemOf(start + kRecordSize, vtoc, static_cast<uint32_t>(g.sectors));
   if (sign != FileSystemSign::kDos) return Refused(dos, f, CatalogueStatus::kNoFileSystem, sign);
   uint32_t free = VtocFree(vtoc);
   if (KindOfFileSystem(g, vtoc) == FileSystemKind::kDos25) {
     uint8_t second[128];
     if (int code = ReadRecords(dos, f, RecordOfSector(g, kSecondVtocSector), second, 8)) return Unreadable(dos, f, code);
-    free += static_cast<uint32_t>(second[kSecondVtocFreeByte] | second[kSecondVtocFreeByte + 1] << 8);
+    free += SecondVtocFree(second);
   }
 
   ImageCatalogue* cat = NewCatalogue(heap, g, vtoc, VtocTotal(vtoc), free);

@@ -109,8 +109,7 @@ class Checker {
     if (im_.system == FileSystemKind::kDos25) {
       FreeCount("the VTOC", 0, kDos2LastDataSector, VtocFree(im_.vtoc));
       const uint8_t* second = im_.SystemSector(kSecondVtocSector);
-      FreeCount("the second VTOC", kDos2LastDataSector + 1, kSecondVtocSector - 1,
-                static_cast<uint32_t>(second[kSecondVtocFreeByte] | second[kSecondVtocFreeByte + 1] << 8));
+      FreeCount("the second VTOC", kDos2LastDataSector + 1, kSecondVtocSector - 1, SecondVtocFree(second));
       if (std::memcmp(second, im_.vtoc + kVtocBitmapStart + kSecondVtocFirstSector / 8, kSecondVtocCopyBytes) != 0)
         VtocProblem("the second VTOC's copy of the bitmap of sectors 48 to 719 differs from the VTOC");
     } else {

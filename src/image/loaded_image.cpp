@@ -69,13 +69,7 @@ class TreeReader {
 
 void ReadVtoc(LoadedImage& image) {
   const DensityLayout& layout = LayoutOf(image.geometry->density);
-  const uint8_t* at = image.bytes.data() + static_cast<size_t>(layout.vtocRecord) * kRecordSize;
-  if (layout.density == kEnhancedDensity) {
-    std::memcpy(image.vtoc + 128, at, 128);  // sector 359
-    std::memcpy(image.vtoc, at + 128, 128);  // sector 360
-  } else {
-    std::memcpy(image.vtoc, at, 128);
-  }
+  CopyVtoc(layout.density, image.bytes.data() + static_cast<size_t>(layout.vtocRecord) * kRecordSize, image.vtoc);
   image.system = KindOfFileSystem(*image.geometry, image.vtoc);
 }
 
@@ -83,10 +77,7 @@ void ReadVtoc(LoadedImage& image) {
 
 uint32_t LoadedImage::FreeSectors() const {
   uint32_t n = VtocFree(vtoc);
-  if (system == FileSystemKind::kDos25) {
-    const uint8_t* second = SystemSector(kSecondVtocSector);
-    n += static_cast<uint32_t>(second[kSecondVtocFreeByte] | second[kSecondVtocFreeByte + 1] << 8);
-  }
+  if (system == FileSystemKind::kDos25) n += SecondVtocFree(SystemSector(kSecondVtocSector));
   return n;
 }
 
