@@ -105,7 +105,9 @@ class Checker {
     uint32_t total = im_.TotalSectors();
     if (total != capacity)
       VtocProblem("the VTOC counts " + CountOf(total, "sector") + "; this layout has " + CountOf(capacity, "data sector"));
-    const uint32_t last = static_cast<uint32_t>(g_.sectors);
+    // The sectors whose bits are read: every one on DOS 2.5 (with the second VTOC), else those of
+    // the bitmap.
+    uint32_t bitmapLast = static_cast<uint32_t>(g_.sectors);
     if (im_.system == FileSystemKind::kDos25) {
       FreeCount("the VTOC", 0, kDos2LastDataSector, VtocFree(im_.vtoc));
       const uint8_t* second = im_.SystemSector(kSecondVtocSector);
@@ -115,7 +117,7 @@ class Checker {
     } else {
       // DOS 2's bitmap ends with sector 719 (VTOC byte 99); the bits of the VTOC's other bytes,
       // for sectors past the image or (DOS 2) sector 720 and up, are read by nothing.
-      const uint32_t bitmapLast = im_.system == FileSystemKind::kDos2 ? kDos2LastDataSector : last;
+      if (im_.system == FileSystemKind::kDos2) bitmapLast = kDos2LastDataSector;
       FreeCount("the VTOC", 0, bitmapLast, VtocFree(im_.vtoc));
       uint32_t covered = static_cast<uint32_t>((layout_.vtocLength - kVtocBitmapStart) * 8 - 1);
       bool junk = false;
@@ -124,11 +126,8 @@ class Checker {
         Note(im_.system == FileSystemKind::kDos2
                  ? "the VTOC bytes past DOS 2's bitmap (100 and up) are not zero; DOS 2 leaves them so and reads nothing there"
                  : "the VTOC marks sectors past the end of the image free, which nothing reads");
-      Runs(0, bitmapLast, [&](uint32_t s) { return !im_.IsDataSector(s) && im_.MarkedFree(s); },
-           "marked free, though not data sectors");
-      return;
     }
-    Runs(0, last, [&](uint32_t s) { return !im_.IsDataSector(s) && im_.MarkedFree(s); },
+    Runs(0, bitmapLast, [&](uint32_t s) { return !im_.IsDataSector(s) && im_.MarkedFree(s); },
          "marked free, though not data sectors");
   }
 
