@@ -34,6 +34,15 @@ ExtractSkip SkipOf(ExtractTarget::Outcome outcome) {
 }  // namespace
 
 ExtractedFile ReadEntryFile(const LoadedImage& image, const AtariEntry& entry, std::vector<uint8_t>& data) {
+  StoredEntry stored;
+  stored.flags = entry.flags;
+  stored.sectorCount = entry.sectorCount;
+  stored.startSector = entry.startSector;
+  std::memcpy(stored.name, entry.name, sizeof stored.name);
+  return ReadEntryFile(image, stored, data);
+}
+
+ExtractedFile ReadEntryFile(const LoadedImage& image, const StoredEntry& entry, std::vector<uint8_t>& data) {
   ExtractedFile file;
   file.outputName = OutputNameOf(entry.name);
   file.dosName = DosOutputName(file.outputName);
@@ -46,11 +55,7 @@ ExtractedFile ReadEntryFile(const LoadedImage& image, const AtariEntry& entry, s
   // not moved while it fills, and the next entries use it again.
   const uint32_t counted = std::min<uint32_t>(entry.sectorCount, static_cast<uint32_t>(image.geometry->sectors));
   data.reserve(static_cast<size_t>(counted) * static_cast<size_t>(image.geometry->dataBytes));
-  StoredEntry stored;
-  stored.flags = entry.flags;
-  stored.sectorCount = entry.sectorCount;
-  stored.startSector = entry.startSector;
-  const ChainWalk walk = WalkChain(image, stored, &data);
+  const ChainWalk walk = WalkChain(image, entry, &data);
   if (walk.Damaged()) {
     data.clear();
     file.skip = walk.damage;

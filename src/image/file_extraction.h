@@ -96,6 +96,8 @@ std::string DosOutputName(std::string_view outputName);
 // followed in `image` (the image file read whole: its geometry and bytes; its directory tree is
 // not needed), or why it is skipped (kBadName, or the damage of its chain). Nothing is written.
 ExtractedFile ReadEntryFile(const LoadedImage& image, const AtariEntry& entry, std::vector<uint8_t>& data);
+// The same for an entry of the image's own directory tree (LoadedImage::files).
+ExtractedFile ReadEntryFile(const LoadedImage& image, const StoredEntry& entry, std::vector<uint8_t>& data);
 
 // imageName: the image in the current directory.
 ExtractResult ExtractEntries(Dos& dos, std::string_view imageName, Density density,

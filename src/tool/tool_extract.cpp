@@ -28,15 +28,6 @@
 namespace orbis::tool {
 namespace {
 
-AtariEntry NodeOf(const StoredEntry& e) {
-  AtariEntry node{};
-  node.flags = e.flags;
-  for (int i = 0; i < 11; ++i) node.name[i] = e.name[i] == '\0' ? ' ' : e.name[i];  // NULs are fill
-  node.sectorCount = e.sectorCount;
-  node.startSector = e.startSector;
-  return node;
-}
-
 // The files this run has written: where (directory and name) and, as far as it has been learnt,
 // which file each became, so that a later entry of the same name, or one the file system takes
 // for it, does not replace one of them.
@@ -202,7 +193,7 @@ int ExtractCommand(Io& io, const std::vector<std::string>& args) {
       status = Refuse(io, shown + ": not extracted: " + why);
       continue;
     }
-    const ExtractedFile f = ReadEntryFile(im, NodeOf(im.files[k]), data);
+    const ExtractedFile f = ReadEntryFile(im, im.files[k], data);
     if (f.skip == ExtractSkip::kBadName) {
       status = Refuse(io, shown + ": not extracted: not a valid 8.3 name");
       continue;
