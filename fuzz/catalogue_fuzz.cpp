@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const AtariEntry* e = r.catalogue->first; e; e = e->next) all.push_back(e);
     if (all.size() != r.catalogue->fileCount) std::abort();
     std::vector<size_t> listed;  // the main directory's entries: the catalogue's
-    for (size_t k : ListedEntries(loaded))
+    for (size_t k = 0; k < loaded.files.size(); ++k)
       if (loaded.files[k].parent < 0) listed.push_back(k);
     if (all.size() != listed.size()) std::abort();
     NoProgress quiet;

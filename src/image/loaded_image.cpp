@@ -173,12 +173,6 @@ Fit FitOf(const LoadedImage& image) {
 
 }  // namespace
 
-std::vector<size_t> ListedEntries(const LoadedImage& image) {
-  std::vector<size_t> listed(image.files.size());
-  for (size_t k = 0; k < listed.size(); ++k) listed[k] = k;
-  return listed;
-}
-
 LoadResult LoadImageBytes(std::vector<uint8_t> bytes, LoadedImage& image, bool requireSignature) {
   image = LoadedImage{};
   LoadResult r;

@@ -77,9 +77,6 @@ struct LoadedImage {
   size_t EntryOffset(int directory, int index) const;
 };
 
-// The entries list and extract show, as places in image.files: every file and sub-directory.
-std::vector<size_t> ListedEntries(const LoadedImage& image);
-
 enum class LoadStatus : uint8_t {
   kLoaded,
   kNotAnImage,   // no layout has this file size

@@ -1,8 +1,6 @@
 // Matching NAME arguments: by entry number, by the quoted stored form, by name.
 #include "tool/tool_entry_args.h"
 
-#include <algorithm>
-
 #include "dos/host_cp437.h"
 #include "dos/short_names.h"
 #include "image/entry_names.h"
@@ -46,20 +44,19 @@ std::string NameArgumentKey(const std::string& arg) {
 }  // namespace
 
 std::vector<size_t> EntriesNamed(const LoadedImage& image, const std::string& arg, std::string& why) {
-  const std::vector<size_t> listed = ListedEntries(image);
+  const size_t entries = image.files.size();
   std::vector<size_t> found;
   if (size_t number = EntryNumber(arg)) {
-    if (number <= listed.size()) return {listed[number - 1]};
-    why = Shown(arg) + ": no such entry; the image has " + Count(listed.size(), "entry", "entries");
+    if (number <= entries) return {number - 1};
+    why = Shown(arg) + ": no such entry; the image has " + Count(entries, "entry", "entries");
     return {};
   }
   if (IsQuoted(arg)) {  // the stored form in quotes, after the path of its sub-directory if it has one
-    for (size_t at = 0; at < listed.size(); ++at)
-      if (arg == QuotedPath(image, listed[at])) found.push_back(listed[at]);
+    for (size_t k = 0; k < entries; ++k)
+      if (arg == QuotedPath(image, k)) found.push_back(k);
     if (found.size() > 1) {
-      size_t first = static_cast<size_t>(std::find(listed.begin(), listed.end(), found[0]) - listed.begin());
       why = Shown(arg) + ": fits " + Count(found.size(), "entry", "entries") + "; give the entry's number instead (#" +
-            std::to_string(first + 1) + " is the first)";
+            std::to_string(found[0] + 1) + " is the first)";
       return {};
     }
     if (!found.empty()) return found;
@@ -73,7 +70,7 @@ std::vector<size_t> EntriesNamed(const LoadedImage& image, const std::string& ar
 std::vector<size_t> EntriesAtPath(const LoadedImage& image, const std::string& arg) {
   std::vector<size_t> found;
   std::string key = NameArgumentKey(arg);
-  for (size_t k : ListedEntries(image))
+  for (size_t k = 0; k < image.files.size(); ++k)
     if (!key.empty() && ExtractPath(image, k) == key) found.push_back(k);
   return found;
 }

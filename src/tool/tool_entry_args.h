@@ -6,7 +6,7 @@
 //                            would not take (? stands for what cannot be printed); any entry's
 //                            stored form, with its fill blanks, may be given so
 //   #3                       the third entry list shows, counted from 1
-// The entries are those list shows (ListedEntries), in their order.
+// The entries are those list shows (every one of LoadedImage::files), in their order.
 #pragma once
 
 #include <string>

@@ -77,11 +77,11 @@ void PrintText(Io& io, const NamedImage& named) {
     return shown;
   };
   size_t column = 14;
-  for (size_t k : ListedEntries(im)) column = std::max(column, width(PrintedEntryPath(im, k)) + 1);
+  for (size_t k = 0; k < im.files.size(); ++k) column = std::max(column, width(PrintedEntryPath(im, k)) + 1);
   char line[160];
   std::snprintf(line, sizeof line, " %7s %5s  %s\n", "SECTORS", "START", "BYTES");
   io.out << "NAME" << std::string(column - 4, ' ') << line;
-  for (size_t k : ListedEntries(im)) {
+  for (size_t k = 0; k < im.files.size(); ++k) {
     const StoredEntry& e = im.files[k];
     std::string length = LengthWords(im, k);
     std::string name = PrintedEntryPath(im, k);
@@ -98,16 +98,15 @@ void PrintJson(Io& io, const NamedImage& named) {
          << ", \"density\": " << Json(DensityWord(g.density)) << ", \"sectors\": " << g.sectors
          << ", \"sectorSize\": " << g.sectorSize << ", \"totalSectors\": " << im.TotalSectors()
          << ", \"freeSectors\": " << im.FreeSectors() << ",\n \"entries\": [";
-  const std::vector<size_t> listed = ListedEntries(im);
-  for (size_t at = 0; at < listed.size(); ++at) {
-    const StoredEntry& e = im.files[listed[at]];
+  for (size_t k = 0; k < im.files.size(); ++k) {
+    const StoredEntry& e = im.files[k];
     const bool subdirectory = e.kind == EntryKind::kSubdirectory;
     ChainWalk w = subdirectory ? ChainWalk{} : WalkChain(im, e);
-    std::string damage = subdirectory ? (im.Faulty(listed[at]) ? SubdirectoryFaultWords(im, listed[at]) : "")
+    std::string damage = subdirectory ? (im.Faulty(k) ? SubdirectoryFaultWords(im, k) : "")
                                       : (w.Damaged() ? DamageWords(w.damage, w.damageSector) : "");
     std::string name = ExtractName(e.name);
-    std::string path = ExtractPath(im, listed[at]);
-    io.out << (at ? ",\n  " : "\n  ") << "{\"name\": " << (name.empty() ? "null" : JsonCp437(name))
+    std::string path = ExtractPath(im, k);
+    io.out << (k ? ",\n  " : "\n  ") << "{\"name\": " << (name.empty() ? "null" : JsonCp437(name))
            << ", \"path\": " << (path.empty() ? "null" : JsonCp437(path)) << ", \"directory\": "
            << (subdirectory ? "true" : "false")
            << ", \"stored\": " << JsonCp437(OutputNameOf(e.name)) << ", \"flags\": " << unsigned{e.flags}
@@ -115,7 +114,7 @@ void PrintJson(Io& io, const NamedImage& named) {
            << (subdirectory || w.Damaged() ? "null" : std::to_string(w.bytes)) << ", \"damage\": "
            << (damage.empty() ? "null" : Json(damage)) << "}";
   }
-  io.out << (listed.empty() ? "]}\n" : "\n ]}\n");
+  io.out << (im.files.empty() ? "]}\n" : "\n ]}\n");
 }
 
 }  // namespace
