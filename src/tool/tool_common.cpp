@@ -130,20 +130,29 @@ std::string OpenNamedImage(host::NameLookup& names, const std::string& arg, Name
   if (!S_ISREG(st.st_mode)) return "not a regular file";
   const int fd = ::open(named.file.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return "cannot be read: " + DosErrorText(DosCodeFromErrno(errno));
-  std::vector<uint8_t> bytes;
   if (GeometryOfSize(st.st_size) == nullptr) {
-    uint8_t header[16];
-    const bool sound = ::pread(fd, header, sizeof header, 0) == static_cast<ssize_t>(sizeof header);
+    std::string why = NotAnImageAt(fd, st.st_size);
     ::close(fd);
-    return NotAnImageWords(st.st_size, sound ? header : nullptr);
+    return why;
   }
+  std::vector<uint8_t> bytes;
   const int err = ReadWholeFile(fd, bytes, static_cast<size_t>(st.st_size));
   ::close(fd);
   // A file shorter now than when it was looked at: not the image it was.
   if (err != 0) return "cannot be read: " + DosErrorText(err == EIO ? kDosReadPastEnd : DosCodeFromErrno(err));
-  LoadResult r = LoadImageBytes(std::move(bytes), named.image, strict);
+  return LoadedImageWords(std::move(bytes), named.image, strict);
+}
+
+std::string NotAnImageAt(int fd, int64_t size) {
+  uint8_t header[16];
+  const bool sound = ::pread(fd, header, sizeof header, 0) == static_cast<ssize_t>(sizeof header);
+  return NotAnImageWords(size, sound ? header : nullptr);
+}
+
+std::string LoadedImageWords(std::vector<uint8_t> bytes, LoadedImage& image, bool strict) {
+  LoadResult r = LoadImageBytes(std::move(bytes), image, strict);
   switch (r.status) {
-    case LoadStatus::kLoaded: return strict ? UnreadableWords(named.image) : std::string();
+    case LoadStatus::kLoaded: return strict ? UnreadableWords(image) : std::string();
     case LoadStatus::kNoSignature: return "not an ATR image (no ATR signature)";
     case LoadStatus::kNotAnImage:
     case LoadStatus::kUnreadable: break;

@@ -74,6 +74,12 @@ std::string OpenNamedImage(host::NameLookup& names, const std::string& arg, Name
 // Reads the open file `fd`, of `size` bytes, from its start into `bytes`, with one read where it
 // has that size; 0, or the errno (EIO when it is shorter or longer now).
 int ReadWholeFile(int fd, std::vector<uint8_t>& bytes, size_t size);
+// Why the open file `fd`, of `size` bytes, which is no image's size, is no image: NotAnImageWords
+// with its header where it has one.
+std::string NotAnImageAt(int fd, int64_t size);
+// Reads the bytes of an image file into `image`; "" when it is an image whose files can be read
+// (not `strict`: whatever its header and placement hold), else why not, as OpenNamedImage says it.
+std::string LoadedImageWords(std::vector<uint8_t> bytes, LoadedImage& image, bool strict);
 // Why nothing may be read from `image`'s files, or "": no DOS 2 or MyDOS file system on it
 // ("no DOS 2 / MyDOS file system (SpartaDOS)"), or a 184,336-byte image whose chains fit neither
 // placement.

@@ -50,16 +50,10 @@ std::string ImageLock::LockAndRead(const std::string& path, LoadedImage& image, 
     }
     if (named && SameFile(now, st_)) {
       st_ = now;  // its size as it is now
-      if (GeometryOfSize(st_.st_size) == nullptr) {
-        uint8_t header[16];
-        return NotAnImageWords(st_.st_size, ::pread(fd_, header, sizeof header, 0) == 16 ? header : nullptr);
-      }
+      if (GeometryOfSize(st_.st_size) == nullptr) return NotAnImageAt(fd_, st_.st_size);
       std::vector<uint8_t> bytes;
       if (int err = ReadWholeFile(fd_, bytes, static_cast<size_t>(st_.st_size))) return "cannot be read: " + SystemErrorText(err);
-      LoadResult r = LoadImageBytes(std::move(bytes), image);
-      if (r.status == LoadStatus::kNoSignature) return "not an ATR image (no ATR signature)";
-      if (r.status != LoadStatus::kLoaded) return NotAnImageWords(st_.st_size);
-      return UnreadableWords(image);
+      return LoadedImageWords(std::move(bytes), image, true);
     }
     Release();  // replaced while waiting: the new file is the image now
   }
