@@ -28,7 +28,7 @@ int CheckCommand(Io& io, const std::vector<std::string>& args) {
       io.out << "problem: " << NotAnImageWords(file.st.st_size, header) << "\n";
     } else {
       io.out << "problem: the file has " << Count(static_cast<uint64_t>(file.st.st_size), "byte", "bytes")
-             << "; images have 92176, 133136, 143376, 183952 or 184336\n";
+             << "; images have " << kImageSizesWords << "\n";
     }
     io.out << Shown(arg) << ": 1 problem\n";
     return kRefused;

@@ -85,8 +85,8 @@ bool FindNamedFile(Io& io, host::NameLookup& names, const std::string& arg, Name
 std::string NotAnImageWords(int64_t size, const uint8_t* header) {
   if (uint32_t sectors = header ? AtrSectorCount(header, size) : 0)
     return "an ATR image of " + Count(sectors, "sector", "sectors") + " without a DOS 2 or MyDOS file system";
-  return "not an ATR image (" + Count(static_cast<uint64_t>(size), "byte", "bytes") +
-         "; images have 92176, 133136, 143376, 183952 or 184336)";
+  return "not an ATR image (" + Count(static_cast<uint64_t>(size), "byte", "bytes") + "; images have " +
+         kImageSizesWords + ")";
 }
 
 bool ReadHeader(const std::string& path, uint8_t header[16]) {

@@ -84,6 +84,8 @@ std::string LoadedImageWords(std::vector<uint8_t> bytes, LoadedImage& image, boo
 // ("no DOS 2 / MyDOS file system (SpartaDOS)"), or a 184,336-byte image whose chains fit neither
 // placement.
 std::string UnreadableWords(const LoadedImage& image);
+// The sizes of the image files read, as messages list them.
+constexpr const char* kImageSizesWords = "92176, 133136, 143376, 183952 or 184336";
 // Why a file of `size` bytes is no image: "not an ATR image (50 bytes; images have ...)", or for
 // a file whose 16-byte `header` (nullptr: not read) is a sound ATR header "an ATR image of 27
 // sectors without a DOS 2 or MyDOS file system".
