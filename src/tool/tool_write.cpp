@@ -182,8 +182,13 @@ int AddAll(Io& io, const Change& w, const Selection& s, ImageEditor& editor) {
       return Refuse(io, s.labels[i] + ": " + (code == kDosSizeChanged ? "changed while it was read" : DosErrorText(code)) + left);
     char name[11];
     DirectoryNameOf(s.sources[i].name, name);
-    if (editor.Add(name, bytes) == AddOutcome::kDirectoryFull)
-      return Refuse(io, s.labels[i] + ": does not fit: the directory holds 64 entries already" + left);
+    switch (editor.Add(name, bytes)) {
+      case AddOutcome::kAdded: break;
+      case AddOutcome::kDirectoryFull:
+        return Refuse(io, s.labels[i] + ": does not fit: the directory holds 64 entries already" + left);
+      case AddOutcome::kNoSectors:  // the count above says it cannot happen; never reported as added
+        return Refuse(io, s.labels[i] + ": does not fit: the image has no free sectors left for it" + left);
+    }
   }
   return kDone;
 }
