@@ -14,7 +14,6 @@
 #include "dos/host_dos.h"
 #include "dos/replacement_file.h"
 #include "dos/short_names.h"
-#include "dos/stale_temporaries.h"
 
 namespace orbis {
 namespace {
@@ -335,23 +334,13 @@ void Dos::FileCreate(DiskFile& f, int recordSize) {
 void DosAccess::StartTemporary(Dos& dos, DiskFile& f, int recordSize, const std::shared_ptr<Dos::Impl::Directory>& dir,
                                const std::string& target, const std::string& shown, const ReplacedFile& replaced) {
   Dos::Impl& impl = *dos.impl_;
-  // A file system without unnamed files (EOPNOTSUPP, or EISDIR from a kernel that takes the flag
-  // for O_DIRECTORY) gets a named one, which also gives the accurate error of any failure.
-  // Leftovers go before a file of this program's own has a name here, so that a kill in between
-  // leaves at most that one; not where the first failure says no file can be made at all.
   ReplacementFile file;
-  int unnamedErr = OpenUnnamedReplacementFile(dir->fd, replaced, file);
-  bool unnamed = unnamedErr == 0;
-  if (!dir->swept && (unnamed || unnamedErr == EOPNOTSUPP || unnamedErr == EISDIR || unnamedErr == EINVAL)) {
-    SweepOnce(impl.swept, dir->fd, !unnamed);
-    dir->swept = true;
-  }
-  if (int err = unnamed ? 0 : OpenNamedReplacementFile(dir->fd, replaced, file)) {
+  if (int err = OpenReplacementFile(dir->fd, replaced, file, dir->swept, impl.swept)) {
     if (err == EEXIST) return DosAccess::Fail(dos, kDosNoTemporaryName, shown, 0);
     return DosAccess::Fail(dos, DosCodeFromErrno(err), shown, err);
   }
   impl.temporaries.push_back({file, dir, target});
-  if (!unnamed) DosAccess::NoteOwnChange(dos, DosAccess::Change::kNothingVisible);  // a name came: a new stamp
+  if (!file.name.empty()) DosAccess::NoteOwnChange(dos, DosAccess::Change::kNothingVisible);  // a name came: a new stamp
   Opened(f, file.fd, recordSize);
   f.writing = true;
   f.dirFd = dir->fd;

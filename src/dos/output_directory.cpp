@@ -4,7 +4,6 @@
 #include <cerrno>
 
 #include "dos/host_calls.h"
-#include "dos/stale_temporaries.h"
 
 namespace orbis {
 
@@ -46,15 +45,8 @@ OutputDirectories::Written OutputDirectories::Write(int dir, const std::string& 
                                                     const void* data, size_t n) {
   Directory& d = directories_[static_cast<size_t>(dir)];
   Written w;
-  // As every write: leftovers go before a file of this run has a name here (dos_files.cpp).
   ReplacementFile file;
-  const int unnamedErr = OpenUnnamedReplacementFile(d.fd, look.replaced, file);
-  const bool unnamed = unnamedErr == 0;
-  if (!d.swept && (unnamed || unnamedErr == EOPNOTSUPP || unnamedErr == EISDIR || unnamedErr == EINVAL)) {
-    SweepOnce(swept_, d.fd, !unnamed);
-    d.swept = true;
-  }
-  if (!unnamed && (w.err = OpenNamedReplacementFile(d.fd, look.replaced, file)) != 0) return w;
+  if ((w.err = OpenReplacementFile(d.fd, look.replaced, file, d.swept, swept_)) != 0) return w;
   w.opened = true;
   if (newFileMode_ == 0) newFileMode_ = NewFileMode();  // asked once, at the first file
   file.newFileMode = newFileMode_;

@@ -8,6 +8,7 @@
 
 #include "dos/ending_signals.h"
 #include "dos/host_calls.h"
+#include "dos/stale_temporaries.h"
 #include "dos/temporary_files.h"
 
 namespace orbis {
@@ -112,6 +113,27 @@ int WhyUserMayNotWrite(int dirFd, const char* name, const struct stat& st) {
   return host::AccessAt(dirFd, name, W_OK) == 0 ? 0 : errno;
 }
 
+// Opens a new file without a name in the directory `dirFd`, to replace `replaced`. 0, or the
+// errno of the failure (EOPNOTSUPP also where unnamed files are not to be used).
+int OpenUnnamed(int dirFd, const ReplacedFile& replaced, ReplacementFile& file) {
+  file = {};
+  file.replaced = replaced;
+  if (!unnamedAllowed || !ProcLinksWork()) return EOPNOTSUPP;
+  file.fd = host::OpenAt(dirFd, ".", O_TMPFILE | O_RDWR, kWhileWritten);
+  return file.fd >= 0 ? 0 : errno;
+}
+
+// Opens a new file under a fresh temporary name there: where there are no unnamed files. 0, or
+// the errno of the failure: EEXIST when every fresh name tried was taken.
+int OpenNamed(int dirFd, const ReplacedFile& replaced, ReplacementFile& file) {
+  file = {};
+  file.replaced = replaced;
+  return UnderFreshName(dirFd, file.name, [&](const std::string& name) {
+    file.fd = host::OpenAt(dirFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, kWhileWritten);
+    return file.fd >= 0 ? 0 : errno;
+  });
+}
+
 }  // namespace
 
 // The mode of a plain create (the umask can only be read by setting it).
@@ -151,21 +173,17 @@ ReplacedFile ReplacedFileOf(const struct stat& st) {
   return {true, st.st_uid, st.st_gid, static_cast<mode_t>(st.st_mode & 07777)};
 }
 
-int OpenUnnamedReplacementFile(int dirFd, const ReplacedFile& replaced, ReplacementFile& file) {
-  file = {};
-  file.replaced = replaced;
-  if (!unnamedAllowed || !ProcLinksWork()) return EOPNOTSUPP;
-  file.fd = host::OpenAt(dirFd, ".", O_TMPFILE | O_RDWR, kWhileWritten);
-  return file.fd >= 0 ? 0 : errno;
-}
-
-int OpenNamedReplacementFile(int dirFd, const ReplacedFile& replaced, ReplacementFile& file) {
-  file = {};
-  file.replaced = replaced;
-  return UnderFreshName(dirFd, file.name, [&](const std::string& name) {
-    file.fd = host::OpenAt(dirFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, kWhileWritten);
-    return file.fd >= 0 ? 0 : errno;
-  });
+int OpenReplacementFile(int dirFd, const ReplacedFile& replaced, ReplacementFile& file, bool& dirSwept,
+                        std::vector<std::pair<dev_t, ino_t>>& swept) {
+  // A file system without unnamed files (EOPNOTSUPP, or EISDIR from a kernel that takes the flag
+  // for O_DIRECTORY) gets a named one, which also gives the accurate error of any failure.
+  const int unnamedErr = OpenUnnamed(dirFd, replaced, file);
+  const bool unnamed = unnamedErr == 0;
+  if (!dirSwept && (unnamed || unnamedErr == EOPNOTSUPP || unnamedErr == EISDIR || unnamedErr == EINVAL)) {
+    SweepOnce(swept, dirFd, !unnamed);
+    dirSwept = true;
+  }
+  return unnamed ? 0 : OpenNamed(dirFd, replaced, file);
 }
 
 int FinishReplacementFile(ReplacementFile& file) {

@@ -26,6 +26,8 @@
 #include <sys/types.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace orbis {
 
@@ -64,12 +66,14 @@ TargetLook LookAtTarget(int dirFd, const char* name);
 // The mode of a plain create now: 0666 less the umask.
 mode_t NewFileMode();
 
-// Opens a new file without a name in the directory `dirFd`, to replace `replaced`. 0, or the
-// errno of the failure (EOPNOTSUPP also where unnamed files are not to be used).
-int OpenUnnamedReplacementFile(int dirFd, const ReplacedFile& replaced, ReplacementFile& file);
-// Opens a new file under a fresh temporary name there: where there are no unnamed files. 0, or
-// the errno of the failure: EEXIST when every fresh name tried was taken.
-int OpenNamedReplacementFile(int dirFd, const ReplacedFile& replaced, ReplacementFile& file);
+// Opens a new file in the directory `dirFd`, to replace `replaced`: without a name where the file
+// system has unnamed files, else under a fresh temporary name. At the first write in the
+// directory (`dirSwept` false) the leftovers of killed runs there go first (SweepOnce of
+// stale_temporaries.h, with the writer's `swept`), before a file of this run has a name in it, so
+// that a kill in between leaves at most that one; not where the first failure says no file can be
+// made there at all. 0, or the errno of the failure: EEXIST when every fresh name tried was taken.
+int OpenReplacementFile(int dirFd, const ReplacedFile& replaced, ReplacementFile& file, bool& dirSwept,
+                        std::vector<std::pair<dev_t, ino_t>>& swept);
 // The file is written: it gets its owner and mode (above), and what the system reports when a
 // descriptor of it closes (a delayed write error) is asked now, before the file can replace
 // anything. 0, or the errno. An owner or mode the file system refuses is no failure: the file
