@@ -194,12 +194,14 @@ void TerminalBackend::TakeTerminalSize() {
 
 bool TerminalBackend::LargeEnough() const { return termColumns_ >= kNeededColumns && termRows_ >= kSmallRows; }
 
+void TerminalBackend::ChooseRows() {
+  rows_ = termRows_ >= kLargeRows ? kLargeRows : kSmallRows;
+  decoder_.SetArea(kNeededColumns, rows_);
+}
+
 void TerminalBackend::FollowTerminalSize() {
   TakeTerminalSize();
-  if (LargeEnough()) {
-    rows_ = termRows_ >= kLargeRows ? kLargeRows : kSmallRows;
-    decoder_.SetArea(kNeededColumns, rows_);
-  }
+  if (LargeEnough()) ChooseRows();
   Repaint();
 }
 
@@ -268,8 +270,7 @@ int TerminalBackend::Open() {
     if (stop) StopAndContinue();
     HandleSignals();
   }
-  rows_ = termRows_ >= kLargeRows ? kLargeRows : kSmallRows;
-  decoder_.SetArea(kNeededColumns, rows_);
+  ChooseRows();
   clear();
   refresh();
   return rows_;

@@ -75,6 +75,8 @@ class TerminalBackend : public ConsoleBackend {
   void LoadKeySequences();
   void TakeTerminalSize();
   bool LargeEnough() const;
+  // The program's rows for the terminal's size, large enough: 50 where it has them, else 43.
+  void ChooseRows();
   // The terminal's size taken again: the rows chosen anew when it is large enough, then a repaint.
   void FollowTerminalSize();
   void ShowSizeNotice();
