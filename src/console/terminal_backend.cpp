@@ -448,15 +448,10 @@ void TerminalBackend::EndOnHangUp() { ExitProgram(128 + SIGHUP); }
 
 bool TerminalBackend::WaitAndRead(int timeoutMs, std::vector<InputEvent>& out) {
   const int signalPipe = SignalPipe();
-  struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signalPipe, POLLIN, 0}};
-  if (away_) {
-    // In the background a read would stop the program (SIGTTIN): only signals count, and a
-    // hang-up of the terminal, which poll reports without a read.
-    fds[0].events = 0;
-    if (poll(fds, signalPipe >= 0 ? 2 : 1, timeoutMs) > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)))
-      return false;
-    return true;
-  }
+  // In the background a read would stop the program (SIGTTIN): only signals count, and a hang-up
+  // of the terminal, which poll reports without a read.
+  const short terminalEvents = away_ ? 0 : POLLIN;
+  struct pollfd fds[2] = {{STDIN_FILENO, terminalEvents, 0}, {signalPipe, POLLIN, 0}};
   int ready = poll(fds, signalPipe >= 0 ? 2 : 1, timeoutMs);
   if (ready <= 0) return true;  // time is up, or a signal came (its byte is in the pipe)
   if (fds[0].revents & POLLIN) {
