@@ -279,10 +279,7 @@ int TerminalBackend::Open() {
 void TerminalBackend::GiveTerminalBack() {
   // Also from the background (a program stopped from outside and continued there that ends now):
   // SIGTTOU is held off, so that the terminal is given back whole.
-  sigset_t ttou, before;
-  sigemptyset(&ttou);
-  sigaddset(&ttou, SIGTTOU);
-  sigprocmask(SIG_BLOCK, &ttou, &before);
+  const sigset_t before = HoldBackgroundOutputStops();
   WriteToTerminal(kMouseOff, sizeof kMouseOff - 1);
   std::string keypadOff = TerminalString("rmkx");
   WriteToTerminal(keypadOff.data(), keypadOff.size());

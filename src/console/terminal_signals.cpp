@@ -25,15 +25,11 @@ constexpr int kNotedSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
 struct sigaction previousNoted[3];
 bool notedCaught[3] = {};
 
-// Gives the terminal back from inside a signal handler; in the background too (SIGTTOU held off,
-// so that the restore is not stopped half way).
+// Gives the terminal back from inside a signal handler; in the background too.
 void EmergencyRestore() {
   if (!restoreArmed) return;
   restoreArmed = 0;
-  sigset_t ttou, before;
-  sigemptyset(&ttou);
-  sigaddset(&ttou, SIGTTOU);
-  sigprocmask(SIG_BLOCK, &ttou, &before);
+  const sigset_t before = HoldBackgroundOutputStops();
   WriteToTerminal(restoreBytes, restoreLength);
   tcsetattr(STDIN_FILENO, TCSANOW, &restoreModes);
   sigprocmask(SIG_SETMASK, &before, nullptr);
@@ -160,6 +156,14 @@ void WriteToTerminal(const char* data, size_t length) {
     data += n;
     length -= static_cast<size_t>(n);
   }
+}
+
+sigset_t HoldBackgroundOutputStops() {
+  sigset_t ttou, before;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &ttou, &before);
+  return before;
 }
 
 }  // namespace orbis

@@ -12,6 +12,7 @@
 
 #include <termios.h>
 
+#include <csignal>
 #include <cstddef>
 #include <string_view>
 
@@ -48,5 +49,9 @@ void DisarmEmergencyRestore();
 
 // Writes `length` bytes to standard output whole, again after a signal; async-signal-safe.
 void WriteToTerminal(const char* data, size_t length);
+// Holds SIGTTOU off, so that what goes to the terminal (bytes and modes) goes whole from the
+// background too instead of stopping the program half way; returns the signal mask as it was,
+// for sigprocmask(SIG_SETMASK) to put back. Async-signal-safe.
+sigset_t HoldBackgroundOutputStops();
 
 }  // namespace orbis
