@@ -28,15 +28,19 @@ bool Console::SetTextMode(uint16_t mode) {
     screen_.rows = 25;
   }
   mode_ = mode;
-  windowLeft_ = 1;
-  windowTop_ = 1;
-  windowRight_ = kScreenColumns;
-  windowBottom_ = screen_.rows;
+  WholeScreenWindow();
   TextAttribute = startupAttribute_;
   screen_.Fill(' ', startupAttribute_);
   cursorColumn_ = 1;
   cursorRow_ = 1;
   return true;
+}
+
+void Console::WholeScreenWindow() {
+  windowLeft_ = 1;
+  windowTop_ = 1;
+  windowRight_ = kScreenColumns;
+  windowBottom_ = screen_.rows;
 }
 
 void Console::SetWindow(int left, int top, int right, int bottom) {
@@ -201,10 +205,7 @@ void Console::FollowScreenRows() {
   screen_.rows = rows;
   screen_.dirty = true;
   // The output window is the whole screen at every look and wait; it stays so.
-  windowLeft_ = 1;
-  windowTop_ = 1;
-  windowRight_ = kScreenColumns;
-  windowBottom_ = rows;
+  WholeScreenWindow();
   if (cursorRow_ > rows) cursorRow_ = rows;
   if (resizeHandler_) resizeHandler_(resizeContext_);
   followingRows_ = false;

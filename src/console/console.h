@@ -131,6 +131,8 @@ class Console {
   void ApplyMouseReports();
   void ApplyUnwatched(bool lateOnly);
   void FollowScreenRows();
+  // The output window set to the whole screen, at its rows now.
+  void WholeScreenWindow();
   void AdvanceCursor();
   void NextRow();
   void ScrollWindowUp();
