@@ -277,7 +277,7 @@ uint8_t Console::ReadKeyChar() {
 bool Console::WaitForInput() {
   // What is first in the queue and cannot be applied yet (a release before its press was seen, a
   // wheel step before the last was taken) is nothing new: the wait goes on until more arrives.
-  while (input_.empty() || (!FrontIsKey() && !MouseReportPending())) {
+  while (!FrontIsKey() && !MouseReportPending()) {
     if (inputClosed_) return false;
     if (input_.size() >= kInputLimit) return true;
     Present();
