@@ -58,6 +58,8 @@ void Unblock(int sig) {
 
 bool IsHandler(const struct sigaction& a) { return a.sa_handler != SIG_DFL && a.sa_handler != SIG_IGN; }
 
+bool IsIgnored(const struct sigaction& a) { return !(a.sa_flags & SA_SIGINFO) && a.sa_handler == SIG_IGN; }
+
 void OnCrash(int sig, siginfo_t* info, void*) {
   RemoveNotedTemporaryFiles();
   RunEmergencyStep();
@@ -117,19 +119,10 @@ void CatchEndingSignals(void (*handler)(int), int flags, void (*fileSizeHandler)
   for (int sig : signals) sigaddset(&all, sig);
   sigprocmask(SIG_BLOCK, &all, &before);
   for (int sig : signals) {
-    const struct sigaction& mine = sig == SIGXFSZ ? fileSize : action;
-    if (haveReplaced[sig]) {  // caught again: what was there first is what goes back
-      sigaction(sig, &mine, nullptr);
-      continue;
-    }
-    struct sigaction previous {};
-    if (sigaction(sig, &mine, &previous) != 0) continue;
-    if (!(previous.sa_flags & SA_SIGINFO) && previous.sa_handler == SIG_IGN) {
-      sigaction(sig, &previous, nullptr);  // ignored by whoever started the program (nohup): it stays so
-      continue;
-    }
-    replaced[sig] = previous;
-    haveReplaced[sig] = true;
+    const bool caughtAgain = haveReplaced[sig];
+    Put(sig, sig == SIGXFSZ ? fileSize : action);
+    // Ignored by whoever started the program (nohup): it stays so.
+    if (!caughtAgain && haveReplaced[sig] && IsIgnored(replaced[sig])) GiveBack(sig);
   }
   sigprocmask(SIG_SETMASK, &before, nullptr);
 }
