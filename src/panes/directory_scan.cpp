@@ -38,9 +38,7 @@ bool AppendDrive(PaneContext& program, char letter) {
   SearchRecord drive;
   drive.attr = AttrDrive;
   drive.name = {letter, ':'};
-  PcEntry* e = AppendPcEntry(program, drive);
-  if (!e) return false;
-  e->sectors128 = e->sectors256 = 0;
+  if (!AppendPcEntry(program, drive)) return false;
   ++program.pc.PcDriveCount;
   return true;
 }
@@ -80,8 +78,8 @@ PcEntry* AppendPcEntry(PaneContext& program, const SearchRecord& r) {
   e->sectors128 = static_cast<uint16_t>(SectorsForSize(LayoutOf(kSingleDensity), r.size));
   e->sectors256 = static_cast<uint16_t>(SectorsForSize(LayoutOf(kDoubleDensity), r.size));
   // An empty file is stored as one sector of count 0, so it counts one sector of each size:
-  // the totals are the sectors the image will use. Directories count none.
-  if (r.size <= 0 && !(r.attr & AttrDirectory)) e->sectors128 = e->sectors256 = 1;
+  // the totals are the sectors the image will use. Directories and drives count none.
+  if (r.size <= 0 && IsPlainFile(*e)) e->sectors128 = e->sectors256 = 1;
   e->catalogue = nullptr;
   e->noCatalogue = CatalogueStatus::kNotAnImage;
   e->foundInstead = FileSystemSign::kDos;

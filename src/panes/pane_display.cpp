@@ -170,7 +170,7 @@ void ShowNoCatalogue(PaneContext& p, PcEntry& file) {
   WriteImageTitle(p.console, ImageTitleOf(file, nullptr));
 }
 
-bool IsImageFile(const PcEntry& e) { return (e.attr & (AttrDirectory | AttrDrive)) == 0 && (e.attr & AttrImage); }
+bool IsImageFile(const PcEntry& e) { return IsPlainFile(e) && (e.attr & AttrImage); }
 
 // The image of an image-size file the PC cursor rests on: its catalogue shown, or the reason it
 // has none.

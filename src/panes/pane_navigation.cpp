@@ -68,7 +68,7 @@ void MoveToRow(PaneContext& p, uint32_t target) {
 
 void EnterItem(PaneContext& p) {
   const PcEntry* e = p.pc.list.cursor;
-  if (p.panes.ActiveSide == kPcSide && e && (e->attr & (AttrDirectory | AttrDrive))) {
+  if (p.panes.ActiveSide == kPcSide && e && !IsPlainFile(*e)) {
     EnterDirectoryOrDrive(p);
   } else {
     ToggleSelection(p);  // passes over what cannot be marked, and a side without an entry

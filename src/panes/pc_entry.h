@@ -30,4 +30,8 @@ struct PcEntry {
   PcEntry* prev;
 };
 
+// A file of the list, neither a sub-directory nor a drive: what can be marked, and what counts
+// sectors.
+inline bool IsPlainFile(const PcEntry& e) { return (e.attr & (AttrDirectory | AttrDrive)) == 0; }
+
 }  // namespace orbis

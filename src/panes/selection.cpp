@@ -8,8 +8,6 @@
 namespace orbis {
 namespace {
 
-bool IsPlainFile(const PcEntry& e) { return (e.attr & (AttrDirectory | AttrDrive)) == 0; }
-
 // Which refusals a mark shows: every one, or none (while SELECT ALL walks the list).
 enum class Refusals { kShown, kSilent };
 
