@@ -159,6 +159,12 @@ void WriteImageTitle(Console& con, const ImageTitle& title) {
   con.WriteText(title.text);
 }
 
+// The image pane of a file without a catalogue: blank, under the file's title.
+void DrawNoCatalogue(PaneContext& p, const PcEntry& file) {
+  BlankImagePane(p);
+  WriteImageTitle(p.console, ImageTitleOf(file, nullptr));
+}
+
 // An image-size file without a catalogue came under the PC cursor: nothing of an earlier image
 // stays in the pane, and nothing reads the missing catalogue.
 void ShowNoCatalogue(PaneContext& p, PcEntry& file) {
@@ -166,8 +172,7 @@ void ShowNoCatalogue(PaneContext& p, PcEntry& file) {
   ForgetImageSelection(image);
   ClearImageView(image);
   image.ShownPcEntry = &file;
-  BlankImagePane(p);
-  WriteImageTitle(p.console, ImageTitleOf(file, nullptr));
+  DrawNoCatalogue(p, file);
 }
 
 bool IsImageFile(const PcEntry& e) { return IsPlainFile(e) && (e.attr & AttrImage); }
@@ -347,8 +352,7 @@ void DrawImageSide(PaneContext& p) {
   if (image.ImageShown) {
     DrawImagePane(p);
   } else if (image.ShownPcEntry && !image.ShownCatalogue) {
-    BlankImagePane(p);
-    WriteImageTitle(p.console, ImageTitleOf(*image.ShownPcEntry, nullptr));
+    DrawNoCatalogue(p, *image.ShownPcEntry);
   }
 }
 
