@@ -236,14 +236,24 @@ void DrawImageRow(Console& con, const AtariEntry& e, int row, bool cursorRow) {
   WriteNumberEndingAt(con, kImageStartColumn + 3, row, e.startSector, 4);
 }
 
+// One cell of a pane's scroll bar (0 to 22 down the track): the track, or the thumb.
+void DrawTrackCell(Console& con, Pane pane, uint8_t cell) {
+  con.TextAttribute = colours::kScrollTrack;
+  con.PlaceCursor(ScrollBarColumn(pane), kFirstTrackRow + cell);
+  con.WriteChar(kTrackChar);
+}
+
+void DrawThumbCell(Console& con, Pane pane, uint8_t cell) {
+  con.TextAttribute = colours::kScrollThumb;
+  con.PlaceCursor(ScrollBarColumn(pane), kFirstTrackRow + cell);
+  con.WriteChar(kThumbChar);
+}
+
 // The thumb: off the cell it stood on (the track again), onto the cell of the cursor's place in
 // the whole list (the first entry on the top cell, the last on the bottom one).
 template <typename Entry>
 void DrawScrollThumb(Console& con, ListView<Entry>& list, Pane pane) {
-  const int column = ScrollBarColumn(pane);
-  con.TextAttribute = colours::kScrollTrack;
-  con.PlaceCursor(column, kFirstTrackRow + list.thumb);
-  con.WriteChar(kTrackChar);
+  DrawTrackCell(con, pane, list.thumb);
   if (list.count < 2) {
     list.thumb = 0;
   } else {
@@ -252,9 +262,7 @@ void DrawScrollThumb(Console& con, ListView<Entry>& list, Pane pane) {
     const uint64_t cell = place * kLastThumbCell / (list.count - 1);
     list.thumb = static_cast<uint8_t>(cell > kLastThumbCell ? kLastThumbCell : cell);
   }
-  con.TextAttribute = colours::kScrollThumb;
-  con.PlaceCursor(column, kFirstTrackRow + list.thumb);
-  con.WriteChar(kThumbChar);
+  DrawThumbCell(con, pane, list.thumb);
 }
 
 // A pane's list: its rows from the entry on pane row 1 (drawRow draws one, highlighted on the
@@ -274,12 +282,6 @@ Entry* DrawListRows(Console& con, Pane pane, ListView<Entry>& list, DrawRow draw
     Blanks(con, ListLeft(pane), ScreenRowOfPaneRow(static_cast<int>(r)), ListWidth(pane));
   DrawScrollThumb(con, list, pane);
   return atCursor;
-}
-
-void DrawThumbCell(Console& con, Pane pane, uint8_t thumb) {
-  con.TextAttribute = colours::kScrollThumb;
-  con.PlaceCursor(ScrollBarColumn(pane), kFirstTrackRow + thumb);
-  con.WriteChar(kThumbChar);
 }
 
 }  // namespace
@@ -337,9 +339,7 @@ void BlankImagePane(PaneContext& p) {
                               kImageSelectedBytesTotal})
     Blanks(con, kImageTotalsColumn, t.row, t.lastColumn - kImageTotalsColumn + 1);
   Blanks(con, kImageTitleFirstColumn, kTitleRow, kImageTitleLastColumn - kImageTitleFirstColumn + 1);
-  con.TextAttribute = colours::kScrollTrack;
-  con.PlaceCursor(ScrollBarColumn(kImagePane), kFirstTrackRow + p.image.list.thumb);
-  con.WriteChar(kTrackChar);
+  DrawTrackCell(con, kImagePane, p.image.list.thumb);
 }
 
 void RedrawScrollThumb(PaneContext& p, Pane pane) {
