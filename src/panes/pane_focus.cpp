@@ -38,8 +38,6 @@ bool ActivateImageSide(PaneContext& p) {
   p.panes.ActiveSide = kImageSide;
   DrawPaneFrames(p, 0, 1);
   RedrawScrollThumb(p, kPcPane);  // the frames were drawn over it
-  ListView<AtariEntry>& list = p.image.list;
-  if (list.count > 0 && list.cursorRow == 0 && list.scroll == 0) list.cursorRow = 1;
   SetButtonState(p, kExtractButton, kButtonReady);
   SetButtonState(p, kCreateSingleButton, kButtonDisabled);
   SetButtonState(p, kCreateEnhancedButton, kButtonDisabled);
