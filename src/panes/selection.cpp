@@ -117,11 +117,8 @@ void ToggleSelection(PaneContext& p) {
 }
 
 void ToggleAndMoveOn(PaneContext& p) {
-  OnActiveList(p, [&p](auto& list) {
-    if (!list.cursor) return;
-    ToggleSelection(p);
-    if (list.cursor->next) list.Step(+1);
-  });
+  ToggleSelection(p);
+  OnActiveList(p, [](auto& list) { list.Step(+1); });  // no step at the last entry, nor without one
 }
 
 void SelectAll(PaneContext& p) { BulkWalk(p, kSelectAllButton, Walk::kSelect); }
