@@ -56,13 +56,12 @@ void ToggleImageEntry(ImageSide& image, AtariEntry& e) {
 // Which entries a bulk walk toggles.
 enum class Walk { kSelect, kClear };
 
-// Visits every entry of the list once, from the first, with the cursor on it; then the cursor
-// goes back to its place with the view rebuilt from the top (row p, or 25 with p - 25 scrolled).
+// Visits every entry of the list once, from the first; then the cursor goes back to its place
+// with the view rebuilt from the top (row p, or 25 with p - 25 scrolled).
 template <typename Entry, typename Visit>
 void WalkList(ListView<Entry>& list, Visit visit) {
+  for (Entry* e = list.first; e; e = e->next) visit(*e);
   const uint32_t place = list.Place();
-  list.Rewind();
-  for (bool more = list.cursor != nullptr; more; more = list.Step(+1)) visit(*list.cursor);
   list.Rewind();
   list.ToPlace(place);
 }
