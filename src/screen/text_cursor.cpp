@@ -24,4 +24,10 @@ void ShowMouseIfPresent(ScreenContext& screen) {
   if (screen.mouse.MousePresent) screen.mouse.ShowMouse();
 }
 
+void FitMouseToScreen(ScreenContext& screen) {
+  const Console& con = screen.console;
+  screen.mouse.SetMouseLimits(0, 0, static_cast<uint16_t>(8 * con.ScreenLastColumn()),
+                              static_cast<uint16_t>(8 * con.ScreenLastRow()));
+}
+
 }  // namespace orbis

@@ -11,5 +11,7 @@ namespace orbis {
 void HideTextCursor(ScreenContext& screen);
 void ShowTextCursor(ScreenContext& screen);
 void ShowMouseIfPresent(ScreenContext& screen);
+// The pointer's range: every cell of the screen, as many rows as it has now.
+void FitMouseToScreen(ScreenContext& screen);
 
 }  // namespace orbis

@@ -28,8 +28,7 @@ void RedrawForNewSize(void* context) {
   const uint8_t attribute = con.TextAttribute;
   const bool cursorShown = con.HardwareCursorVisible();
   const StatusLineState status = p.status;
-  p.mouse.SetMouseLimits(0, 0, static_cast<uint16_t>(8 * con.ScreenLastColumn()),
-                         static_cast<uint16_t>(8 * con.ScreenLastRow()));
+  FitMouseToScreen(p);
   DrawMainScreen(p);
   if (p.shell.HelpPage != 0) DrawHelpPage(p, p.shell.HelpPage);
   if (status.MessageShown) ShowMessage(p, status.Message, status.MessageColour, false);

@@ -36,8 +36,7 @@ bool StartUp(Program& p) {
   DrawPaneFrames(p, 1, 0);
   DrawButtons(p);
   p.mouse.ResetMouse();
-  p.mouse.SetMouseLimits(0, 0, static_cast<uint16_t>(8 * con.ScreenLastColumn()),
-                         static_cast<uint16_t>(8 * con.ScreenLastRow()));
+  FitMouseToScreen(p);
   p.mouse.SetTextCursor(kTextPointerScreenMask, kTextPointerCursorMask);
   ScanDirectory(p);
   return true;
