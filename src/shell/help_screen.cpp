@@ -52,27 +52,32 @@ void WriteHelpLine(Console& con, const char* line) {
   con.EndLine();
 }
 
+// One turn of a wait over the help: a wheel step is thrown away, a mouse report waiting is left
+// to the caller's next look, and only with neither is new input waited for. False when the
+// input has ended.
+bool WaitOverHelp(Console& con, MouseDriver& mouse) {
+  WheelStep turned;
+  if (mouse.TakeWheelStep(turned) || con.MouseReportPending()) return true;
+  return con.WaitForInput();
+}
+
 // Waits for a key or a mouse button; then every waiting key is thrown away and a held button is
 // waited out (keys typed meanwhile are thrown away too, so that they cannot skip the next page).
 // A wheel turned over the help scrolls nothing, then or later. False when the input has ended.
 bool WaitForAnyInput(Program& p) {
   Console& con = p.console;
   MouseDriver& mouse = p.mouse;
-  WheelStep turned;
   ShowMouseIfPresent(p);
   bool open = true;
-  while (open && !con.KeyWaiting() && !mouse.AnyMouseButtonDown()) {
-    if (mouse.TakeWheelStep(turned) || con.MouseReportPending()) continue;
-    open = con.WaitForInput();
-  }
+  while (open && !con.KeyWaiting() && !mouse.AnyMouseButtonDown()) open = WaitOverHelp(con, mouse);
   mouse.HideMouse();
   while (con.KeyWaiting()) con.ReadKeyChar();  // both bytes of an extended key
   while (open && mouse.AnyMouseButtonDown()) {
     while (con.KeyWaiting()) con.ReadKeyChar();  // a key typed while the button is held belongs here too
-    if (mouse.TakeWheelStep(turned) || con.MouseReportPending()) continue;
-    open = con.WaitForInput();
+    open = WaitOverHelp(con, mouse);
   }
   while (con.KeyWaiting()) con.ReadKeyChar();
+  WheelStep turned;
   while (mouse.TakeWheelStep(turned)) {}
   return open;
 }
