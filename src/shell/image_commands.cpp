@@ -99,18 +99,32 @@ bool SameCatalogue(const ImageCatalogue& a, const ImageCatalogue& b) {
   return !x && !y;
 }
 
-// The shown image read whole, once, through `file` (left open): false when it cannot be read or
-// no longer has the catalogue the pane shows.
+// A file only read has nothing to lose on closing: whatever the close reports is let go.
+void CloseReadFile(Dos& dos, DiskFile& file) {
+  if (file.open) dos.FileClose(file);
+  dos.FileIoError();
+}
+
+// Whether the loaded image still has the catalogue the pane shows.
+bool ShowsLoadedImage(const ImageSide& image, const LoadedImage& loaded) {
+  // One catalogue of 128 entries at most: a heap of its own, so the program's lists stay as they are.
+  Heap scratch(sizeof(ImageCatalogue) + 160 * sizeof(AtariEntry) + 4096);
+  const CatalogueRead now = CatalogueOf(scratch, loaded);
+  return now.status == CatalogueStatus::kMade && now.catalogue && SameCatalogue(*now.catalogue, *image.ShownCatalogue);
+}
+
+// The shown image read whole, once, through `file`, left open only when true: false when it
+// cannot be read or no longer has the catalogue the pane shows.
 bool ReadUnchangedImage(Program& p, DiskFile& file, LoadedImage& loaded) {
   const ImageSide& image = p.image;
   p.dos.FileAssign(file, image.ShownPcEntry->name.View());
   p.dos.FileOpenRead(file, kRecordSize);
   if (p.dos.FileIoError()) return false;
-  if (LoadOpenImage(p.dos, file, image.ShownPcEntry->size, loaded).status != LoadStatus::kLoaded) return false;
-  // One catalogue of 128 entries at most: a heap of its own, so the program's lists stay as they are.
-  Heap scratch(sizeof(ImageCatalogue) + 160 * sizeof(AtariEntry) + 4096);
-  const CatalogueRead now = CatalogueOf(scratch, loaded);
-  return now.status == CatalogueStatus::kMade && now.catalogue && SameCatalogue(*now.catalogue, *image.ShownCatalogue);
+  if (LoadOpenImage(p.dos, file, image.ShownPcEntry->size, loaded).status == LoadStatus::kLoaded &&
+      ShowsLoadedImage(image, loaded))
+    return true;
+  CloseReadFile(p.dos, file);
+  return false;
 }
 
 std::string SkipReason(const ExtractedFile& f) {
@@ -171,8 +185,6 @@ bool ExtractFiles(Program& p) {
   DiskFile file;
   LoadedImage loaded;
   if (!ReadUnchangedImage(p, file, loaded)) {
-    if (file.open) p.dos.FileClose(file);
-    p.dos.FileIoError();
     ShowMessage(p, "IMAGE HAS CHANGED: PRESS R", colours::kResultMessage, true);
     SetBusy(p, kExtractButton, false);
     return true;
@@ -181,8 +193,7 @@ bool ExtractFiles(Program& p) {
   StatusLineProgress progress(p);
   CurrentDirectoryTarget here;
   const ExtractResult result = ExtractEntries(p.dos, loaded, file, entries, progress, here);
-  p.dos.FileClose(file);
-  p.dos.FileIoError();  // a file only read has nothing to lose on closing
+  CloseReadFile(p.dos, file);
   p.console.CatchUpMouse();
   if (result.fatal) EndWithRunTimeError(p, result.dosError, "ExtractFiles");
   for (const ExtractedFile& f : result.files)
