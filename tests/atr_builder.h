@@ -279,15 +279,10 @@ namespace orbis::imagetest {
 
 using System = testing::atr::System;
 
-// The builder with the main directory's entries by index, of an image of `fileSize` bytes in one
-// of the layouts of three 128-byte boot sectors (92,176, 133,136 or 183,952 bytes).
+// The builder with the main directory's entries by index.
 class AtrBuilder : public testing::atr::Builder {
  public:
-  AtrBuilder(int32_t fileSize, int /*sectorSize*/, int /*sectors*/, System system)
-      : Builder(fileSize == testing::atr::kCommonDouble.fileSize    ? testing::atr::kCommonDouble
-                : fileSize == testing::atr::kDriveEnhanced.fileSize ? testing::atr::kDriveEnhanced
-                                                                    : testing::atr::kSingle,
-                system) {}
+  using Builder::Builder;
   // A file in the sectors given, in that order, under entry `index` of the main directory;
   // `name11` is the entry's 11 name bytes as stored (NULs included).
   void File(int index, const std::string& name11, uint8_t flags, const std::vector<uint16_t>& sectors,

@@ -27,7 +27,6 @@ namespace atr = testing::atr;
 struct Layout {
   const char* what;
   int32_t size;
-  int sectorSize, sectors;
   System system;
   std::string density;   // as list shows it
   std::string checked;   // check's last line
@@ -79,9 +78,9 @@ TEST(ForeignLayouts, DoubleDensityWith128ByteBootSectors) {
   for (System system : {System::kDos2, System::kMyDos}) {
     bool dos2 = system == System::kDos2;
     SCOPED_TRACE(dos2 ? "DOS 2" : "MyDOS");
-    Layout l{"", kShortBootDoubleImageSize, 256, 720, system, "double (128-byte boot sectors)",
+    Layout l{"", kShortBootDoubleImageSize, system, "double (128-byte boot sectors)",
              std::string("double density (128-byte boot sectors), clean") + (dos2 ? ", 1 note" : ""), dos2 ? 707u : 708u};
-    AtrBuilder b(l.size, 256, 720, system);
+    AtrBuilder b(atr::kCommonDouble, system);
     std::vector<std::pair<std::string, std::vector<uint8_t>>> files = {
         {"F1.BIN", PatternBytes(600)},
         {"ACROSS.DAT", PatternBytes(253 * 3 + 10, 1)},  // 358, 359, then 369 and 370
@@ -97,9 +96,9 @@ TEST(ForeignLayouts, DoubleDensityWith128ByteBootSectors) {
 }
 
 TEST(ForeignLayouts, EnhancedDensityOf1040SectorsWithDos25) {
-  Layout l{"", kDriveEnhancedImageSize, 128, 1040, System::kDos25, "enhanced (1040 sectors)",
+  Layout l{"", kDriveEnhancedImageSize, System::kDos25, "enhanced (1040 sectors)",
            "enhanced density (1040 sectors), clean", 1010};
-  AtrBuilder b(l.size, 128, 1040, System::kDos25);
+  AtrBuilder b(atr::kDriveEnhanced, System::kDos25);
   std::vector<std::pair<std::string, std::vector<uint8_t>>> files = {
       {"LOW.BIN", PatternBytes(300)},
       {"HIGH.DAT", PatternBytes(125 * 5 + 1, 4)},  // over 719, past 720, up to 1,023
@@ -124,9 +123,9 @@ TEST(ForeignLayouts, EnhancedDensityOf1040SectorsWithDos25) {
 }
 
 TEST(ForeignLayouts, EnhancedDensityOf1040SectorsWithMyDos) {
-  Layout l{"", kDriveEnhancedImageSize, 128, 1040, System::kMyDos, "enhanced (1040 sectors)",
+  Layout l{"", kDriveEnhancedImageSize, System::kMyDos, "enhanced (1040 sectors)",
            "enhanced density (1040 sectors), clean", 1027};
-  AtrBuilder b(l.size, 128, 1040, System::kMyDos);
+  AtrBuilder b(atr::kDriveEnhanced, System::kMyDos);
   std::vector<std::pair<std::string, std::vector<uint8_t>>> files = {
       {"A.BIN", PatternBytes(400)},
       {"TOP.DAT", PatternBytes(125 * 9, 6)},  // through sector 1,024 to 1,040: 16-bit links

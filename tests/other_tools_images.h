@@ -64,7 +64,7 @@ inline const std::vector<OtherToolImage>& OtherToolImages() {
 // The image of `image`'s kind, built here: each entry's file in consecutive data sectors from its
 // start sector, over the system area (359, then 369).
 inline std::vector<uint8_t> BuiltImage(const OtherToolImage& image) {
-  AtrBuilder b(92176, 128, 720, image.system);
+  AtrBuilder b(testing::atr::kSingle, image.system);
   for (size_t i = 0; i < image.entries.size(); ++i) {
     const ListedEntry& e = image.entries[i];
     std::string name = e.name;
