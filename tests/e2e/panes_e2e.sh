@@ -8,7 +8,7 @@
 set -u
 . "$(dirname "$0")/e2e_lib.bash"
 e2e_init panes_e2e "${1:-}"
-built "$BIN" "$BUILD/orbis_other_tool_images"
+built "$BIN" "$BUILD/orbis_test_images"
 
 D="$WORK/run"
 mkdir -p "$D/SUB" "$D/OTHER"
@@ -16,7 +16,7 @@ echo inner > "$D/SUB/INNER1.TXT"
 for i in $(seq -w 1 40); do head -c $((10#$i * 100)) /dev/zero > "$D/FILE$i.BIN"; done
 # Two images as other tools write them: MyDOS's, and DOS 2's with an empty file at sector 0.
 mkdir "$WORK/images"
-"$BUILD/orbis_other_tool_images" "$WORK/images" || { fail "the images of other tools were not written"; finish; }
+"$BUILD/orbis_test_images" --other-tools "$WORK/images" || { fail "the images of other tools were not written"; finish; }
 cp "$WORK/images/mydos-sd.atr" "$D/MYDOS.ATR"
 cp "$WORK/images/dos2-sd-empty-start0.atr" "$D/EMPTY0.ATR"
 # The list: "..", OTHER, SUB, EMPTY0.ATR, FILE01.BIN ... FILE40.BIN, MYDOS.ATR, C: (46 entries).

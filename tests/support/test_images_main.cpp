@@ -1,17 +1,23 @@
-// orbis_test_images DIR EXPECT: writes into DIR the images of other tools' layouts that the
-// end-to-end scripts show on the screen, built byte by byte (atr_builder.h), and into EXPECT the
-// files each holds, for the extracted ones to be compared with:
+// The images the end-to-end scripts show on the screen, built byte by byte as the tests build
+// them (atr_builder.h):
+//
+// orbis_test_images DIR EXPECT: writes into DIR the images of other tools' layouts, and into
+// EXPECT the files each holds, for the extracted ones to be compared with:
 //   DOUBLE.ATR  183,952 bytes, DOS 2.0D: A.BIN, ACROSS.DAT (over the system area)
 //   DOS25.ATR   133,136 bytes, DOS 2.5: LOW.BIN, HIGH.DAT (flags 0x03, above sector 719)
 //   MYDOS.ATR   133,136 bytes, MyDOS: TOP.DAT (16-bit links up to sector 1,040)
 //   OLDER.ATR   184,336 bytes in the older placement: OLD.BIN, LAST.BIN (sector 720)
 //   SUBS.ATR    92,176 bytes, MyDOS: README.TXT, the sub-directory GAMES (PAC.COM), Z.BIN
+//
+// orbis_test_images --other-tools DIR: writes into DIR the single-density images of other tools
+// that the tests build (other_tools_images.h), under the names of the shared fixtures.
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "atr_builder.h"
+#include "other_tools_images.h"
 
 namespace {
 
@@ -36,14 +42,8 @@ struct Maker {
   void Image(const char* name, atr::Builder& b) { ok = Write(dir + "/" + name, b.Finish()) && ok; }
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: orbis_test_images DIR EXPECT\n");
-    return 2;
-  }
-  Maker m{argv[1], argv[2]};
+bool LayoutImages(const std::string& dir, const std::string& expect) {
+  Maker m{dir, expect};
   atr::Builder dd(atr::kCommonDouble, atr::System::kDos2);
   m.File(dd, 361, 0, "A       BIN", 0x42, atr::Run(4, 6), 700, 1, "A.BIN");
   m.File(dd, 361, 1, "ACROSS  DAT", 0x42, {358, 359, 369}, 253 * 3, 2, "ACROSS.DAT");
@@ -65,6 +65,25 @@ int main(int argc, char** argv) {
   m.File(subs, 20, 0, "PAC     COM", 0x42, {30}, 90, 9, "PAC.COM");
   m.File(subs, 361, 2, "Z       BIN", 0x42, {6}, 20, 10, "Z.BIN");
   m.Image("SUBS.ATR", subs);
-  if (!m.ok) std::fprintf(stderr, "orbis_test_images: cannot write into %s\n", argv[1]);
-  return m.ok ? 0 : 1;
+  return m.ok;
+}
+
+bool OtherToolsImages(const std::string& dir) {
+  using namespace orbis::imagetest;
+  bool ok = true;
+  for (const OtherToolImage& image : OtherToolImages()) ok = Write(dir + "/" + image.fixture, BuiltImage(image)) && ok;
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool otherTools = argc == 3 && std::string(argv[1]) == "--other-tools";
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: orbis_test_images DIR EXPECT | orbis_test_images --other-tools DIR\n");
+    return 2;
+  }
+  const bool ok = otherTools ? OtherToolsImages(argv[2]) : LayoutImages(argv[1], argv[2]);
+  if (!ok) std::fprintf(stderr, "orbis_test_images: cannot write into %s\n", argv[otherTools ? 2 : 1]);
+  return ok ? 0 : 1;
 }
