@@ -28,11 +28,6 @@ end_wait() {  # SESSION MODE
   if [ "$2" = keys ]; then keys "$1" F1; else click "$1" 40 45; fi
   settle "$1"
 }
-# The PC row (8 to 32) that shows TEXT, in FOUND.
-find_row() {  # SESSION TEXT
-  for FOUND in $(seq 8 32); do row_has "$1" "$FOUND" "$2" && return 0; done
-  return 1
-}
 
 run() {  # DENSITY(s, e, d) MODE(keys, mouse)
   local density=$1 mode=$2 s="$1$2" d="$WORK/$1$2" orig="$WORK/orig-$1$2" i at
@@ -73,8 +68,8 @@ run() {  # DENSITY(s, e, d) MODE(keys, mouse)
     end_wait "$s" "$mode"
     local here
     here=$(basename "$d" | tr a-z A-Z)
-    wait_until "$E2E_WAIT" find_row "$s" "$here " || fail "$s: $here is not listed in the parent"
-    click "$s" 10 "$FOUND" 2         # ... and back into the directory: a new list
+    wait_until "$E2E_WAIT" pc_lists "$s" "$here " || fail "$s: $here is not listed in the parent"
+    click "$s" 10 "$(pc_row_of "$s" "$here ")" 2  # ... and back into the directory: a new list
   fi
   expect_row "$s" 49 "ATARI IMAGE FILES FOUND: 1" "$s: the new list"
   end_wait "$s" "$mode"

@@ -178,6 +178,15 @@ cursor_row() {  # SESSION COLUMN
   done
   echo none
 }
+# The screen row (8 to 32) whose PC pane (columns 1 to 33) shows TEXT, or none.
+pc_row_of() {  # SESSION TEXT
+  local r
+  for r in $(seq 8 32); do
+    row "$1" "$r" | cut -c1-33 | grep -qF -- "$2" && { echo "$r"; return; }
+  done
+  echo none
+}
+pc_lists() { [ "$(pc_row_of "$1" "$2")" != none ]; }  # SESSION TEXT
 # Which frame is highlighted (white lines): pc, image, both or none.
 active_frame() {
   local left right

@@ -16,18 +16,10 @@ EXPECT="$WORK/expect"
 mkdir -p "$D" "$EXPECT"
 "$BUILD/orbis_test_images" "$D" "$EXPECT" || { fail "the images could not be made"; finish; }
 
-# The PC row (8 to 32) that lists NAME, or none.
-row_of() {  # SESSION NAME
-  local r
-  for r in $(seq 8 32); do
-    row "$1" "$r" | cut -c1-33 | grep -qF "$2" && { echo "$r"; return; }
-  done
-  echo none
-}
 # The PC cursor onto the row that lists NAME, from the top.
 onto() {  # SESSION NAME
   local r k
-  r=$(row_of "$1" "$2")
+  r=$(pc_row_of "$1" "$2")
   [ "$r" = none ] && { fail "$2 is not listed"; return 1; }
   keys "$1" Home
   for k in $(seq $((r - 8))); do keys "$1" Down; done
@@ -63,7 +55,7 @@ expect_row s 49 "ATARI IMAGE FILES FOUND: 5" "the five images counted"
 keys s F1
 settle s
 for name in DOS25 DOUBLE MYDOS OLDER SUBS; do
-  r=$(row_of s "$(printf '%-8s.ATR' "$name")")
+  r=$(pc_row_of s "$(printf '%-8s.ATR' "$name")")
   [ "$r" != none ] && [ "$(cell_fg s 6 "$r")" = 91 ] || fail "$name.ATR is not listed in the image colour"
 done
 
