@@ -222,9 +222,7 @@ TEST_F(Help, AButtonHeldWhenTheInputEndsEndsTheHelp) {
 TEST_F(Help, WithTheImageSideActiveTheRedrawEndsOnTheImagePane) {
   Image("IA.ATR", kSingleDensity, {100, 200});
   Scan();
-  CursorTo("IA      .ATR");
-  DrawPcPane(p);
-  ASSERT_TRUE(ActivateImageSide(p));
+  ASSERT_TRUE(IntoImage("IA      .ATR"));
   MoveCursor(p, +1);
   script = {[this] { h.backend.Key(' '); }, [this] { h.backend.Key(' '); }};
   ShowHelp(p);

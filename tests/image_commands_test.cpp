@@ -179,9 +179,7 @@ TEST_F(ImageCommands, NothingMarkedOrAButtonNotReadyRefusesAndSaysWhy) {
   EXPECT_FALSE(std::filesystem::exists("IMAGE.ATR"));
   h.backend.onTimedWait = [this] { Note(h.Con().Screen()); };
   // With marks on the image side but EXTRACT not ready (the PC side has the focus).
-  CursorTo("IA      .ATR");
-  DrawPcPane(p);
-  ASSERT_TRUE(ActivateImageSide(p));
+  ASSERT_TRUE(IntoImage("IA      .ATR"));
   ToggleSelection(p);
   ASSERT_TRUE(ActivatePcSide(p));
   shown.clear();
@@ -192,9 +190,7 @@ TEST_F(ImageCommands, NothingMarkedOrAButtonNotReadyRefusesAndSaysWhy) {
 TEST_F(ImageCommands, ExtractWritesTheMarkedFilesInTheOrderOfTheirMarks) {
   Image("IA.ATR", kDoubleDensity, {300, 0, 5000, 253});  // files A0 to A3
   Scan();
-  CursorTo("IA      .ATR");
-  DrawPcPane(p);
-  ASSERT_TRUE(ActivateImageSide(p));
+  ASSERT_TRUE(IntoImage("IA      .ATR"));
   MoveToLast(p);
   ToggleSelection(p);  // A3
   MoveToFirst(p);
@@ -309,9 +305,7 @@ TEST_F(ImageCommands, ExtractOverAnotherUsersSetUserIdProgramAsRootLeavesItTheir
   ASSERT_EQ(::chown("A0", 65534, 65534), 0);
   ASSERT_EQ(::chmod("A0", 04755), 0);
   Scan();
-  CursorTo("IA      .ATR");
-  DrawPcPane(p);
-  ASSERT_TRUE(ActivateImageSide(p));
+  ASSERT_TRUE(IntoImage("IA      .ATR"));
   SelectAll(p);
   EXPECT_TRUE(ExtractFiles(p));
   EXPECT_EQ(ReadHostFile("A0"), PatternBytes(300));
@@ -344,9 +338,7 @@ TEST_F(ImageCommands, EntriesTheEngineSkipsAreReportedOneByOneAndTheRestExtracte
   bytes[ByteOfSector(l, 26) + 127] = 126;
   WriteHostFile("IA.ATR", bytes);
   Scan();
-  CursorTo("IA      .ATR");
-  DrawPcPane(p);
-  ASSERT_TRUE(ActivateImageSide(p));
+  ASSERT_TRUE(IntoImage("IA      .ATR"));
   SelectAll(p);
   shown.clear();
   EXPECT_TRUE(ExtractFiles(p));
@@ -364,9 +356,7 @@ TEST_F(ImageCommands, EntriesTheEngineSkipsAreReportedOneByOneAndTheRestExtracte
 TEST_F(ImageCommands, AnImageThatChangedSinceTheScanIsNotExtractedFrom) {
   Image("IA.ATR", kSingleDensity, {300, 400});
   Scan();
-  CursorTo("IA      .ATR");
-  DrawPcPane(p);
-  ASSERT_TRUE(ActivateImageSide(p));
+  ASSERT_TRUE(IntoImage("IA      .ATR"));
   SelectAll(p);
   Image("IA.ATR", kSingleDensity, {4000, 300});  // another program wrote over it
   shown.clear();

@@ -211,9 +211,7 @@ TEST_F(PaneDisplay, TheTitleOfAnEnhancedImageStartsAtColumn54) {
 TEST_F(PaneDisplay, ABytesTotalThatShrinksLeavesNoStaleDigits) {
   Image("BIG.ATR", kDoubleDensity, {178000, 10});
   Scan();
-  CursorTo("BIG     .ATR");
-  DrawPcPane(p);
-  ASSERT_TRUE(ActivateImageSide(p));
+  ASSERT_TRUE(IntoImage("BIG     .ATR"));
   ToggleSelection(p);
   DrawImagePane(p);
   EXPECT_EQ(Text(40, 72, 77), "180224");  // 704 sectors of 256 bytes
@@ -244,9 +242,7 @@ TEST_F(PaneDisplay, AnImageSizeFileWithoutACatalogueBlanksTheImagePane) {
   Image("GOOD.ATR", kEnhancedDensity, {100, 200, 300});
   File("JUNK.ATR", 143376);
   Scan();
-  CursorTo("GOOD    .ATR");
-  DrawPcPane(p);
-  ASSERT_TRUE(ActivateImageSide(p));
+  ASSERT_TRUE(IntoImage("GOOD    .ATR"));
   ToggleSelection(p);
   ASSERT_TRUE(ActivatePcSide(p));
   CursorTo("JUNK    .ATR");
@@ -341,9 +337,7 @@ TEST_F(PaneDisplay, ATotalTooWideForItsCellsShowsAsStars) {
   for (int i = 0; i < 64; ++i) b.Entry(361, i, 0x42, "BIG        ", 0xFFFF, 4);
   imagetest::WriteHostFile("HUGE.ATR", b.Finish());
   Scan();
-  CursorTo("HUGE    .ATR");
-  DrawPcPane(p);
-  ASSERT_TRUE(ActivateImageSide(p));
+  ASSERT_TRUE(IntoImage("HUGE    .ATR"));
   SelectAll(p);
   DrawImagePane(p);
   EXPECT_EQ(p.image.ImageSelectedBytes, 64u * 65535u * 256u);

@@ -87,6 +87,12 @@ struct PaneFixture : ::testing::Test {
     while (p.pc.list.cursor && p.pc.list.cursor->name.View() != name && p.pc.list.cursor->next) MoveCursor(p, +1);
     ASSERT_EQ(p.pc.list.cursor->name.View(), name);
   }
+  // The PC cursor onto the image `name` and the image pane made active; false when it cannot be.
+  bool IntoImage(std::string_view name) {
+    CursorTo(name);
+    DrawPcPane(p);
+    return ActivateImageSide(p);
+  }
   uint32_t Place() const { return p.pc.list.cursorRow + p.pc.list.scroll; }
   std::string Text(int row, int from, int to) const { return h.Text(row, from, to); }
   const Cell& At(int column, int row) const { return h.At(column, row); }

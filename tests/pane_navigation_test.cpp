@@ -83,9 +83,7 @@ TEST_F(Navigation, StepsPagesRowsAndEndsOfAnImagesFiles) {
     ClearDirectory();
     Image("IA.ATR", kSingleDensity, std::vector<size_t>(static_cast<size_t>(tc.entries), 10));
     Scan();
-    CursorTo("IA      .ATR");
-    DrawPcPane(p);
-    ASSERT_TRUE(ActivateImageSide(p));
+    ASSERT_TRUE(IntoImage("IA      .ATR"));
     ASSERT_EQ(p.image.list.count, static_cast<uint32_t>(tc.entries));
     ExpectStep(tc, p.image.list, p);
   }
@@ -104,9 +102,7 @@ TEST_F(Navigation, ThePaneShowsTheRowsBelowTheScrolledOffEntries) {
 TEST_F(Navigation, HomeAndEndOnAnImageWithoutFiles) {
   EmptyImage("EMPTY.ATR");
   Scan();
-  CursorTo("EMPTY   .ATR");
-  DrawPcPane(p);
-  ASSERT_TRUE(ActivateImageSide(p));
+  ASSERT_TRUE(IntoImage("EMPTY   .ATR"));
   MoveToFirst(p);
   EXPECT_EQ(p.image.list.cursorRow, 0);
   EXPECT_EQ(p.image.list.cursor, nullptr);
@@ -155,9 +151,7 @@ TEST_F(Navigation, TheButtonsFollowEachSwitch) {
     ToggleSelection(p);
   }
   ASSERT_EQ(p.pc.PcSelected128, 800u);
-  CursorTo("IA      .ATR");
-  DrawPcPane(p);
-  ASSERT_TRUE(ActivateImageSide(p));
+  ASSERT_TRUE(IntoImage("IA      .ATR"));
   const uint8_t* b = p.buttons.ButtonStates;
   EXPECT_EQ(b[kExtractButton], kButtonReady);
   EXPECT_EQ(b[kCreateSingleButton], kButtonDisabled);
@@ -278,9 +272,7 @@ TEST_F(Navigation, ADirectoryWithoutPermissionIsReportedToo) {
 TEST_F(Navigation, ARescanWhileTheImageSideIsActiveGivesTheFocusBackToThePcSide) {
   Image("IA.ATR", kSingleDensity, {10, 20});
   Scan();
-  CursorTo("IA      .ATR");
-  DrawPcPane(p);
-  ASSERT_TRUE(ActivateImageSide(p));
+  ASSERT_TRUE(IntoImage("IA      .ATR"));
   Scan();
   EXPECT_EQ(p.panes.ActiveSide, kPcSide);
   EXPECT_FALSE(p.image.ImageShown);

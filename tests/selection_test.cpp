@@ -242,9 +242,7 @@ TEST_F(Selection, TheImageSideCountsBytesBySectorSizeAndHasNoLimit) {
   };
   for (const Case& tc : {Case{"DD      .ATR", 2560}, Case{"ED      .ATR", 76800}}) {
     SCOPED_TRACE(tc.image);
-    CursorTo(tc.image);
-    DrawPcPane(p);
-    ASSERT_TRUE(ActivateImageSide(p));
+    ASSERT_TRUE(IntoImage(tc.image));
     ToggleSelection(p);
     EXPECT_EQ(p.image.ImageSelectedCount, 1);
     EXPECT_EQ(p.image.ImageSelectedBytes, tc.bytes);
@@ -268,9 +266,7 @@ TEST_F(Selection, TheImageSideCountsBytesBySectorSizeAndHasNoLimit) {
 TEST_F(Selection, SelectAllOnAnImageWithoutFilesLeavesRowOneAndNoCursor) {
   EmptyImage("EMPTY.ATR");
   Scan();
-  CursorTo("EMPTY   .ATR");
-  DrawPcPane(p);
-  ASSERT_TRUE(ActivateImageSide(p));
+  ASSERT_TRUE(IntoImage("EMPTY   .ATR"));
   SelectAll(p);
   EXPECT_EQ(p.image.ImageSelectedCount, 0);
   EXPECT_EQ(p.image.list.cursorRow, 1);
