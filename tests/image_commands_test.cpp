@@ -220,7 +220,11 @@ TEST_F(ImageCommands, SelectionsTheEngineRefusesAreReportedAndNothingIsWritten) 
   const std::vector<uint8_t> older = ReadHostFile("IMAGE.ATR");
   Scan();
   Mark("GROWS");
+  // Grown, with the time it was listed with: the size alone tells the change, whenever the
+  // clock turns over.
+  const auto listedTime = std::filesystem::last_write_time("GROWS");
   File("GROWS", 200);
+  std::filesystem::last_write_time("GROWS", listedTime);
   shown.clear();
   EXPECT_TRUE(CreateImage(p, kSingleDensity));
   ASSERT_FALSE(shown.empty());
